@@ -1,0 +1,33 @@
+#pragma once
+// Real-time event loop on poll(2), for the command-line tools and the simulator.
+#include "core/event_loop.h"
+#include "core/timer_queue.h"
+
+#include <map>
+
+class PollEventLoop : public EventLoop {
+public:
+  std::int64_t NowMs() const override;
+  Handle StartTimer(int intervalMs, bool repeating, Callback callback) override;
+  void StopTimer(Handle timer) override { timers_.Remove(timer); }
+  Handle WatchReadable(int fd, Callback callback) override;
+  void Unwatch(Handle watch) override { watches_.erase(watch); }
+
+  // Runs until Quit() is called; returns the code given to Quit.
+  int Run();
+  // Runs until Quit() or until `ms` have passed.
+  void RunFor(std::int64_t ms);
+  void Quit(int code = 0);
+
+private:
+  void RunOnce(std::int64_t deadline);
+  TimerQueue timers_;
+  struct Watch {
+    int fd;
+    Callback callback;
+  };
+  std::map<Handle, Watch> watches_;
+  Handle nextWatch_ = 1;
+  bool quit_ = false;
+  int exitCode_ = 0;
+};
