@@ -1,4 +1,5 @@
 #include "core/format.h"
+#include "core/secret_mask.h"
 
 #include <cctype>
 #include <cmath>
@@ -184,6 +185,16 @@ std::string HexDump(const std::uint8_t* bytes, std::size_t count) {
     if (i) out += ' ';
     out += Digits(bytes[i] >> 4, 16, false);
     out += Digits(bytes[i] & 0x0F, 16, false);
+  }
+  return out;
+}
+
+std::string HexDumpMasked(const std::uint8_t* bytes, std::size_t count, const SecretMask& mask) {
+  std::string out;
+  out.reserve(count * 3);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i) out += ' ';
+    out += mask.IsSecret(static_cast<int>(i)) ? std::string("**") : HexDump(bytes + i, 1);
   }
   return out;
 }

@@ -1,4 +1,5 @@
 #include "core/format.h"
+#include "core/secret_mask.h"
 
 #include <gtest/gtest.h>
 
@@ -38,4 +39,12 @@ TEST(Format, HexDumpIsLowerCaseWithBlanks) {
   const std::uint8_t bytes[] = {0x02, 0x80, 0x00, 0xAB};
   EXPECT_EQ("02 80 00 ab", HexDump(bytes, 4));
   EXPECT_EQ("", HexDump(bytes, 0));
+}
+
+TEST(Format, MaskedDumpHidesSecretBytesEvenAfterAShift) {
+  const std::uint8_t bytes[] = {0xFF, 0xFF, 0x82, 0x12, 0x34, 0x01};
+  SecretMask mask;
+  mask.Mark(1, 2);  // password bytes at positions 1..2 of the frame before the preambles
+  mask.Shift(2);
+  EXPECT_EQ("ff ff 82 ** ** 01", HexDumpMasked(bytes, 6, mask));
 }

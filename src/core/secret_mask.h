@@ -1,0 +1,32 @@
+#pragma once
+// Which bytes of a frame are secret (passwords travel as BCD inside requests). The bytes on the
+// wire are never changed; only what is shown or written to a log is masked.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class SecretMask {
+public:
+  void Clear() { ranges_.clear(); }
+  bool Empty() const { return ranges_.empty(); }
+  void Mark(int offset, int count) {
+    if (count > 0) ranges_.emplace_back(offset, count);
+  }
+  // Moves every range by `by` bytes (preambles put in front of a built frame).
+  void Shift(int by) {
+    for (auto& r : ranges_) r.first += by;
+  }
+  bool IsSecret(int index) const {
+    for (const auto& [offset, count] : ranges_)
+      if (index >= offset && index < offset + count) return true;
+    return false;
+  }
+
+private:
+  std::vector<std::pair<int, int>> ranges_;
+};
+
+// HexDump with every secret byte shown as "**".
+std::string HexDumpMasked(const std::uint8_t* bytes, std::size_t count, const SecretMask& mask);
