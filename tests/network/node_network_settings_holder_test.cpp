@@ -1,0 +1,178 @@
+#include "network/node_network_settings_holder.h"
+
+#include "core/ini_file.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EventCounts {
+  int changed = 0, begin = 0, end = 0;
+  void Watch(TNodeNetworkSettingsHolder& holder) {
+    holder.OnChanged = [this](TNodeNetworkSettingsHolder*) { ++changed; };
+    holder.OnBeginUpdate = [this](TNodeNetworkSettingsHolder*) { ++begin; };
+    holder.OnEndUpdate = [this](TNodeNetworkSettingsHolder*) { ++end; };
+  }
+};
+
+}  // namespace
+
+TEST(NodeNetworkSettings, DefaultsAndScanRange) {
+  TNodeNetworkSettingsHolder h;
+  EXPECT_EQ("", h.SelectedComPort());
+  EXPECT_EQ(800, h.CycleTime());
+  EXPECT_EQ(800, h.GapTime());
+  EXPECT_EQ(15, h.SDEndAddress());
+  EXPECT_EQ(1, h.MaxRetryCount());
+  EXPECT_EQ(63, h.MaxPossibleSAddress());
+  EXPECT_TRUE(h.AutoRefreshComportList());
+  EXPECT_FALSE(h.ChangedSettings);
+
+  struct Case {
+    bool special, full;
+    uint8_t end, expected;
+  } cases[] = {
+      {false, false, 3, 15}, {false, false, 40, 40}, {false, true, 3, 63}, {true, true, 20, 20}, {true, false, 3, 15},
+  };
+  for (const auto& c : cases) {
+    h.SetSpecialDetectOn(c.special);
+    h.SetFullAddressRangeOn(c.full);
+    h.SetSDEndAddress(c.end);
+    EXPECT_EQ(c.expected, h.GetAktMaxSAddressBy()) << c.special << c.full << int(c.end);
+  }
+  h.SetEndAddressToMaxPossible();
+  EXPECT_EQ(63, h.SDEndAddress());
+}
+
+TEST(NodeNetworkSettings, ChangesAreSignalledOncePerOutermostBracket) {
+  TNodeNetworkSettingsHolder h;
+  EventCounts n;
+  n.Watch(h);
+
+  h.SetCycleTime(800);  // same value: nothing
+  EXPECT_EQ(0, n.changed);
+  h.SetCycleTime(900);
+  EXPECT_EQ(1, n.changed);
+
+  h.BeginUpdate();
+  h.BeginUpdate();
+  h.SetCycleTime(1000);
+  h.SetCycleTime(900);  // back to where it was: the bracket still records a change
+  h.EndUpdate();
+  EXPECT_EQ(1, n.changed);
+  h.EndUpdate();
+  EXPECT_EQ(2, n.changed);
+  EXPECT_EQ(1, n.begin);
+  EXPECT_EQ(1, n.end);
+
+  h.BeginUpdate();  // nothing changed: begin/end, no change
+  h.EndUpdate();
+  h.EndUpdate();  // unbalanced: ignored
+  EXPECT_EQ(2, n.changed);
+  EXPECT_EQ(2, n.end);
+  EXPECT_FALSE(h.UpdateInProgress());
+}
+
+TEST(NodeNetworkSettings, AssignCopiesAllButChangedSettings) {
+  TNodeNetworkSettingsHolder source, target;
+  source.SetSelectedComPort("/dev/ttyUSB1");
+  source.SetGapTime(500);
+  source.SetSpecialDetectOn(true);
+  source.SetSDStartAddress(4);
+  source.SetShowOnlyQorCompatible(true);
+  source.ChangedSettings = true;
+  EventCounts n;
+  n.Watch(target);
+
+  target.Assign(source);
+  EXPECT_EQ(1, n.changed);
+  EXPECT_EQ("/dev/ttyUSB1", target.SelectedComPort());
+  EXPECT_EQ(500, target.GapTime());
+  EXPECT_TRUE(target.SpecialDetectOn());
+  EXPECT_EQ(4, target.SDStartAddress());
+  EXPECT_TRUE(target.ShowOnlyQorCompatible());
+  EXPECT_FALSE(target.ChangedSettings);
+}
+
+TEST(NodeNetworkSettings, SettingsFileRoundTripKeepsTheKeyPairing) {
+  TNodeNetworkSettingsHolder h;
+  h.SetSelectedComPort("/dev/ttyS0");
+  h.SetCycleTime(1200);  // first-byte timeout
+  h.SetGapTime(400);     // gap time
+  h.SetSpecialDetectOn(true);
+  h.SetSDStartAddress(2);
+  h.SetSDEndAddress(9);
+  h.SetMaxRetryCount(3);
+  h.SetOnlyFirstDetect(true);
+  h.ChangedSettings = true;
+
+  IniFile ini;
+  h.WriteToIni(ini);
+  EXPECT_FALSE(h.ChangedSettings);
+  EXPECT_EQ(
+      "[DefaultNetworkSettings]\nCOM_port=/dev/ttyS0\nCycleTime=1200\nTimeOutTime=400\nSpecialDetectMode=1\n"
+      "SearchStartAddress=2\nSearchEndAddress=9\nMaxRetryCount=3\nOnlyFirstDetectOn=1\nScanFullAddressRangeOn=0\n",
+      ini.SaveToText());
+
+  IniFile file;
+  file.LoadFromText(ini.SaveToText());
+  TNodeNetworkSettingsHolder back;
+  EventCounts n;
+  n.Watch(back);
+  std::vector<std::string> notes;
+  back.ReadFromIni(file, &notes);
+  EXPECT_TRUE(notes.empty());
+  EXPECT_EQ(1, n.changed);  // read inside one bracket
+  EXPECT_EQ("/dev/ttyS0", back.SelectedComPort());
+  EXPECT_EQ(1200, back.CycleTime());
+  EXPECT_EQ(400, back.GapTime());
+  EXPECT_TRUE(back.SpecialDetectOn());
+  EXPECT_EQ(2, back.SDStartAddress());
+  EXPECT_EQ(9, back.SDEndAddress());
+  EXPECT_EQ(3, back.MaxRetryCount());
+  EXPECT_TRUE(back.OnlyFirstDetect());
+  EXPECT_FALSE(back.FullAddressRangeOn());
+
+  TNodeNetworkSettingsHolder defaults;  // a missing section gives the defaults
+  defaults.SetGapTime(300);
+  defaults.ReadFromIni(IniFile());
+  EXPECT_EQ(800, defaults.GapTime());
+}
+
+TEST(NodeNetworkSettings, ValuesFromTheFileAreBroughtIntoTheDialogRanges) {
+  struct Case {
+    const char* lines;
+    int32_t cycle, gap;
+    uint8_t start, end, retries;
+    size_t notes;
+  } cases[] = {
+      {"CycleTime=0\nTimeOutTime=0\n", 800, 800, 0, 15, 1, 2},
+      {"CycleTime=-5\nTimeOutTime=9000\n", 800, 2000, 0, 15, 1, 2},
+      {"CycleTime=99999\nTimeOutTime=100\n", 5000, 300, 0, 15, 1, 2},
+      {"SearchEndAddress=200\n", 800, 800, 0, 63, 1, 1},
+      {"SearchStartAddress=70\nSearchEndAddress=80\n", 800, 800, 63, 63, 1, 2},
+      {"SearchStartAddress=20\nSearchEndAddress=10\n", 800, 800, 20, 20, 1, 1},
+      {"SearchStartAddress=-1\nMaxRetryCount=9\n", 800, 800, 0, 15, 5, 2},
+      {"MaxRetryCount=-2\nCycleTime=fast\n", 800, 800, 0, 15, 1, 1},  // unreadable: the default
+  };
+  for (const auto& c : cases) {
+    IniFile ini;
+    ini.LoadFromText(std::string("[defaultnetworksettings]\n") + c.lines);
+    TNodeNetworkSettingsHolder h;
+    std::vector<std::string> notes;
+    h.ReadFromIni(ini, &notes);
+    EXPECT_EQ(c.cycle, h.CycleTime()) << c.lines;
+    EXPECT_EQ(c.gap, h.GapTime()) << c.lines;
+    EXPECT_EQ(c.start, h.SDStartAddress()) << c.lines;
+    EXPECT_EQ(c.end, h.SDEndAddress()) << c.lines;
+    EXPECT_EQ(c.retries, h.MaxRetryCount()) << c.lines;
+    EXPECT_EQ(c.notes, notes.size()) << c.lines;
+  }
+  IniFile ini;
+  ini.LoadFromText("[DefaultNetworkSettings]\nSearchEndAddress=200\n");
+  TNodeNetworkSettingsHolder h;
+  std::vector<std::string> notes;
+  h.ReadFromIni(ini, &notes);
+  ASSERT_EQ(1u, notes.size());
+  EXPECT_EQ("Settings file: SearchEndAddress=200 is out of range, 63 is used", notes[0]);
+}
