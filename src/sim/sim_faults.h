@@ -1,0 +1,18 @@
+#pragma once
+// Faults a simulated instrument can be told to show on its answers.
+#include "sim/sim_encoding.h"
+
+struct SimFaults {
+  bool Silent = false;          // the instrument does not answer at all
+  bool Busy = false;            // answers every command with response code 32 and does nothing
+  bool WrongCheckByte = false;  // the check byte of the answer is corrupted
+  SimBytes NoiseBefore;         // bytes sent before the preambles
+  SimBytes TrailingBytes;       // bytes sent after the check byte
+  int DropByteAt = -1;          // index (in the framed answer, preambles included) of a lost byte
+  int ChunkSize = 0;            // > 0: the answer is sent in pieces of this many bytes ...
+  int ChunkPauseMs = 0;         // ... with this pause between the pieces
+  int ExtraDelayMs = 0;         // added to the instrument's turnaround
+  // How many answers the faults affect before they clear themselves; -1 means all of them.
+  // A silent instrument counts each request it ignores as one answer.
+  int Answers = -1;
+};

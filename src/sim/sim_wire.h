@@ -1,0 +1,98 @@
+#pragma once
+// An in-process serial device wired to a simulated line. A write hands the request to the
+// line; the answer comes back through OnReceived from the event loop, either all at once or
+// paced like a real 1200 bit/s line (11 bits per byte), after the instrument's turnaround.
+// The modem-control lines are recorded so tests can check them; the port can fail to open,
+// vanish while open, and receive bytes nobody asked for.
+#include "core/event_loop.h"
+#include "link/serial_device.h"
+#include "sim/sim_line.h"
+
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+class SimWire : public SerialDevice {
+public:
+  enum class TPacing { Instant, Paced };
+
+  SimWire(EventLoop& loop, SimLine& line);
+  ~SimWire() override;
+  SimWire(const SimWire&) = delete;
+  SimWire& operator=(const SimWire&) = delete;
+
+  bool Open(const std::string& name, std::string& error) override;
+  void Close() override;
+  bool IsOpen() const override { return open_; }
+  bool Configure(const SerialLineSettings& settings) override;
+  int Write(const std::uint8_t* data, int count) override;
+  int BytesWaiting() override { return static_cast<int>(rx_.size()); }
+  int Read(std::uint8_t* buffer, int maxCount) override;
+  void Purge(bool input, bool output) override;
+  void SetDTR(bool on) override;
+  bool DTR() const override { return dtr_; }
+
+  // --- control and inspection for tests and the demo line ---
+  void SetPacing(TPacing pacing) { pacing_ = pacing; }
+  TPacing Pacing() const { return pacing_; }
+
+  // Makes Open fail with `error` (an empty text lets it succeed again).
+  void FailOpen(const std::string& error) { openError_ = error; }
+  // The device disappears: an open port reports "ReadFile function failed", answers in flight
+  // are lost, writes fail and Open fails until RestorePort.
+  void LosePort();
+  void RestorePort() { present_ = true; }
+  bool Present() const { return present_; }
+  // Bytes arriving unasked `delayMs` from now (paced like an answer when pacing is on).
+  void Inject(const SimBytes& bytes, int delayMs = 0);
+  // Requests reach the instruments only when the port runs at the line's settings (1200 bit/s,
+  // 8 data bits, odd parity, 1 stop bit); otherwise they hear noise. Tests may switch it off.
+  bool RequireLineSettings = true;
+
+  struct SignalChange {
+    std::int64_t AtMs;
+    char Line;  // 'D' for DTR, 'R' for RTS
+    bool High;
+    bool operator==(const SignalChange&) const = default;
+  };
+  const std::vector<SignalChange>& Signals() const { return signals_; }
+  bool RTS() const { return rts_; }
+
+  struct WriteRecord {
+    std::int64_t AtMs;
+    SimBytes Bytes;
+    bool Rts;  // RTS while the bytes went out
+    bool Dtr;
+  };
+  const std::vector<WriteRecord>& Writes() const { return writes_; }
+  const std::string& OpenedName() const { return name_; }
+  const SerialLineSettings& Settings() const { return settings_; }
+  // Timers of bytes still on their way.
+  bool HasBytesInFlight() const { return !timers_.empty(); }
+
+private:
+  void Schedule(const SimAnswer& answer);
+  void Deliver(SimBytes bytes, unsigned generation);
+  void PostError(TSerialErrorKind kind, const std::string& message);
+  void CancelInFlight();
+  void SetRTS(bool on);
+  bool LineSettingsOk() const;
+
+  EventLoop& loop_;
+  SimLine& line_;
+  TPacing pacing_ = TPacing::Instant;
+  bool open_ = false;
+  bool present_ = true;
+  bool dtr_ = false;
+  bool rts_ = false;
+  std::string name_;
+  std::string openError_;
+  SerialLineSettings settings_;
+  std::deque<std::uint8_t> rx_;
+  std::set<EventLoop::Handle> timers_;
+  unsigned generation_ = 0;  // bumped by Close and port loss: bytes in flight are dropped
+  std::int64_t lineBusyUntil_ = 0;
+  std::vector<SignalChange> signals_;
+  std::vector<WriteRecord> writes_;
+};
