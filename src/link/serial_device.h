@@ -4,6 +4,7 @@
 // (sim/). Notifications arrive on the event-loop thread, never from inside Write.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 enum class TSerialParity { None, Odd, Even, Mark, Space };
@@ -54,3 +55,7 @@ public:
   // A driver call failed; the device may be gone.
   std::function<void(const SerialError&)> OnError;
 };
+
+// Makes the device for a port name (a tty path, or the simulator's demo line); null when there is
+// none for that name.
+using SerialDeviceFactory = std::function<std::unique_ptr<SerialDevice>(const std::string& portName)>;

@@ -1,0 +1,420 @@
+#include "link/com_engine.h"
+
+#include "core/format.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kBigAnswer = 300;  // above this an answer no longer re-arms the gap timer
+
+bool IsPortLostMessage(const std::string& message) {
+  return message == "PurgeComm function failed" || message == "WriteFile function failed" ||
+         message == "ReadFile function failed";
+}
+
+}  // namespace
+
+std::string ComStateText(TComState state) {
+  switch (state) {
+    case cst_IDLE: return "IDLE";
+    case cst_TX: return "TX";
+    case cst_WAIT: return "WAIT";
+    case cst_RX: return "RX";
+    case cst_READY: return "READY";
+    case cst_TIMEDOUT: return "TIMEDOUT";
+    case cst_FAILED: return "FAILED";
+  }
+  return "";
+}
+
+TComEngine::TComEngine(EventLoop& loop, std::unique_ptr<SerialDevice> device)
+    : FComPort(std::make_unique<TLNK330ComPort>(loop, std::move(device))), FTimer(loop), FShadowTime(loop) {
+  Create();
+}
+
+TComEngine::TComEngine(EventLoop& loop, SerialDeviceFactory factory)
+    : FComPort(std::make_unique<TLNK330ComPort>(loop, std::move(factory))), FTimer(loop), FShadowTime(loop) {
+  Create();
+}
+
+void TComEngine::Create() {
+  FTimer.OnTimer = [this] { AnswerTimerExpired(); };
+  FShadowTime.OnTimer = [this] { ShadowTimerExpired(); };
+  Init();
+
+  // The HART line: 1200 bit/s, 8 data bits, odd parity, 1 stop bit; DTR driven by the program and
+  // RTS keyed by the driver while it transmits (that keys the half-duplex modem). One bracket,
+  // so the settings reach the port in one step.
+  TSLComportSettings& user = FComPort->UserComPortSettings();
+  user.BeginUpdate();
+  user.SetBaudRate(br1200);
+  user.SetDataBits(dbEight);
+  user.SetStopBits(sbOneStopBit);
+  user.SetParityBits(prOdd);
+  user.SetEvents(ComEventBit(evRxChar) | ComEventBit(evTxEmpty));
+  TFlowControlSettings flow;
+  flow.OutCTSFlow = false;
+  flow.OutDSRFlow = false;
+  flow.XonXoffIn = false;
+  flow.XonXoffOut = false;
+  flow.DTRControl = dtrDisable;
+  flow.RTSControl = rtsToggle;
+  user.SetFlowControlSettings(flow);
+  user.EndUpdate();
+
+  FComPort->OnRxChar = [this](int count) { PortRxChar(count); };
+  FComPort->OnBeforeOpen = [this] { PortBeforeOpen(); };
+  FComPort->OnAfterOpen = [this] { PortAfterOpen(); };
+  FComPort->OnBeforeClose = [this] { PortBeforeClose(); };
+  FComPort->OnAfterClose = [this] { PortAfterClose(); };
+  FComPort->OnException = [this](const SerialError& error) { PortException(error); };
+  if (FComPort->DTRChangeDisabled()) FComPort->SetDTR(false);
+  // Hook point: once the modem command channel exists, it sends configuration changes to the
+  // modem immediately on this port.
+}
+
+TComEngine::~TComEngine() {
+  OnError = nullptr;
+  FTimer.OnTimer = nullptr;
+  FTimer.SetEnabled(false);
+  FShadowTime.SetEnabled(false);
+  // Unbind before closing: the log and the listeners may be gone already.
+  FComPort->OnRxChar = nullptr;
+  FComPort->OnBeforeOpen = nullptr;
+  FComPort->OnAfterOpen = nullptr;
+  FComPort->OnBeforeClose = nullptr;
+  FComPort->OnAfterClose = nullptr;
+  FComPort->OnException = nullptr;
+  FComPort->Close();
+}
+
+void TComEngine::Init() {
+  FTimer.SetEnabled(false);
+  FShadowTime.SetEnabled(false);
+  OnError = nullptr;
+  FInTransaction = false;
+  FMaxRetryCount = 5;
+  FRetryCount = 0;
+  FGapTime = 500;
+  FWaitTimeout = 1000;
+  FComState = cst_IDLE;
+  std::memset(FRxBuffer, 0, sizeof FRxBuffer);
+  std::memset(FTxbuffer, 0, sizeof FTxbuffer);
+  std::memset(FShadow_buffer, 0, sizeof FShadow_buffer);
+  FRxCount = FTxCount = FShadowCount = 0;
+  FTxMask.Clear();
+}
+
+void TComEngine::SetMaxRetryCount(int value) {
+  if (value < 0 || value >= 10) return;
+  FMaxRetryCount = static_cast<std::uint8_t>(value);
+}
+
+void TComEngine::SetDTRChangeDisabled(bool value) { FComPort->SetDTRChangeDisabled(value); }
+
+void TComEngine::SetComState(TComState state) {
+  FComState = state;
+  if (OnComStateChanged) OnComStateChanged(this, state);
+  if (OnStateChanged) OnStateChanged(this, ::ComStateText(state));
+}
+
+void TComEngine::Log(const std::string& kind, const std::string& text) {
+  if (FLogForm) FLogForm->Add_Log(kind, text, LogClass_AutoByClassName);
+}
+
+void TComEngine::ErrorByDataSend(const std::string& message) {
+  if (OnErrorByDataSend) OnErrorByDataSend(this, message);
+}
+
+void TComEngine::NoPortForSend() {
+  SetComState(cst_FAILED);
+  FInTransaction = false;
+  Log("ERR", "No Port for send!");
+  SetComState(cst_IDLE);
+  if (OnError) OnError(this, "No Port for send!");
+}
+
+void TComEngine::Open() {
+  FTerminatedErrorOn = false;
+  StopAnswerTimer();
+  FRetryCount = 0;
+  FInTransaction = false;
+  SetComState(cst_IDLE);
+  FRxCount = 0;
+  FTxCount = 0;
+  FTxMask.Clear();
+  if (!Connected()) {
+    if (OnStartConnecting) OnStartConnecting(this);
+    FComPort->Open();
+    if (OnConnectingEnd) OnConnectingEnd(this, Connected());
+  }
+  if (!Connected()) {
+    const std::string text = "Failed to open comport! (" + Port() + ")";
+    Log("ERR", text);
+    if (OnMessage) OnMessage(this, text);
+  }
+}
+
+void TComEngine::Close() {
+  StopAnswerTimer();
+  CancelShadow();
+  SetComState(cst_IDLE);
+  if (!Connected()) return;
+  FComPort->ClearBuffer(true, true);
+  FComPort->Close();
+  if (OnDisconnected) OnDisconnected(this);
+}
+
+bool TComEngine::Send(const std::uint8_t* buffer, int count, const SecretMask& mask) {
+  if (count <= 0 || !buffer || FComState == cst_TX || FTerminatedErrorOn) {
+    if (FComState == cst_TX) {
+      Log("ERR", "Error: TX state active!");
+      ErrorByDataSend("Error: TX state active!");
+    } else {
+      SetComState(cst_FAILED);
+      Log("ERR", "Error: The buffer Count=0! ");
+      SetComState(cst_IDLE);
+      ErrorByDataSend("0 bytes send is impossible!");
+    }
+    return false;
+  }
+  if (count > BufferSize) {
+    // The request buffer holds 1024 bytes; a longer frame is refused rather than cut short.
+    SetComState(cst_FAILED);
+    Log("ERR", Format("Error: The buffer Count=%d is too large! ", {count}));
+    SetComState(cst_IDLE);
+    ErrorByDataSend("Frame too long to send!");
+    return false;
+  }
+
+  CancelShadow();
+  StopAnswerTimer();
+  FReSendLastFrameNum = 0;
+  ClearRxBuffer();
+  if (!Connected()) {
+    NoPortForSend();
+    return false;
+  }
+
+  SetComState(cst_TX);
+  FRetryCount = 0;
+  FInTransaction = true;
+  std::memcpy(FTxbuffer, buffer, static_cast<size_t>(count));
+  FTxCount = static_cast<std::uint16_t>(count);
+  FTxMask = mask;
+  Log("STX", FLogForm ? FLogForm->TXDumpLog(FTxbuffer, FTxCount, FTxMask) : std::string());
+  if (!WriteStoredFrame("Error: 0 byte send (@send)!")) return false;
+  EnterWaiting();
+  return true;
+}
+
+bool TComEngine::WriteStoredFrame(const char* zeroByteMessage) {
+  const int written = FComPort->Write(FTxbuffer, FTxCount);
+  if (written <= 0) {
+    Log("ERR", "Failed to send bytes of data! Send byte: " + Format("%d/%d", {0, static_cast<int>(FTxCount)}));
+    SetComState(cst_FAILED);
+    ErrorByDataSend(zeroByteMessage);
+    return false;
+  }
+  if (written != FTxCount)
+    Log("WARNING", "The number of bytes be sent does not match the number of bytes sent! " +
+                       Format("(%d/%d)", {written, static_cast<int>(FTxCount)}));
+  return true;
+}
+
+void TComEngine::EnterWaiting() {
+  StopAnswerTimer();
+  SetComState(cst_WAIT);
+  if (FTerminatedErrorOn)
+    SetComState(cst_FAILED);
+  else
+    ArmAnswerTimer();
+}
+
+bool TComEngine::ReSendLastFrame() {
+  if (FComState == cst_TX || FTerminatedErrorOn) {
+    SetComState(cst_FAILED);
+    ErrorByDataSend("Error: TX state active!");
+    return false;
+  }
+  CancelShadow();
+  StopAnswerTimer();
+  ClearRxBuffer();
+  if (!Connected()) {
+    NoPortForSend();
+    return false;
+  }
+  SetComState(cst_TX);
+  FRetryCount = 0;
+  FInTransaction = true;
+  ++FReSendLastFrameNum;
+  Log("RETRY", Format("Resend Last frame (Retry num: %d):", {FReSendLastFrameNum}));
+  Log("STX", FLogForm ? FLogForm->TXDumpLog(FTxbuffer, FTxCount, FTxMask) : std::string());
+  if (!WriteStoredFrame("Error: 0 byte send (@send)!")) return false;
+  EnterWaiting();
+  return true;
+}
+
+void TComEngine::LastFrameDiscard() {
+  SetComState(cst_IDLE);
+  if (Connected()) FComPort->ClearBuffer(true, true);
+}
+
+void TComEngine::ArmAnswerTimer() {
+  EndShadow();
+  int interval = 0;
+  if (FComState == cst_WAIT)
+    interval = FWaitTimeout + FRetryCount * 100;
+  else if (FComState == cst_RX)
+    interval = FGapTime + FRetryCount * 50;
+  else {
+    if (OnBeep) OnBeep();
+    return;
+  }
+  FTimer.SetEnabled(false);
+  FTimer.SetInterval(std::max(1, interval));  // a zero interval would never end the wait
+  FTimer.SetEnabled(true);
+}
+
+void TComEngine::CancelShadow() {
+  FShadowTime.SetEnabled(false);
+  FShadowCount = 0;
+}
+
+void TComEngine::EndShadow() {
+  FShadowTime.SetEnabled(false);
+  ReportShadow();
+}
+
+void TComEngine::ReportShadow() {
+  if (FShadowCount == 0) return;
+  Log("WARNING", "Undefined Receive activity! Received " +
+                     (FLogForm ? FLogForm->RXDumpLog(FShadow_buffer, FShadowCount) : std::string()));
+  FShadowCount = 0;
+}
+
+void TComEngine::PortRxChar(int count) {
+  if (count <= 0) return;
+  if (FComState != cst_RX) StopAnswerTimer();
+  if (FComState == cst_WAIT) {
+    SetComState(cst_RX);
+    ArmAnswerTimer();
+  }
+  if (FComState == cst_RX) {
+    if (FRxCount + count > BufferSize) {
+      // Overflow: the collection restarts with the new bytes; the timer keeps its last arming.
+      FRxCount = static_cast<std::uint16_t>(FComPort->Read(FRxBuffer, std::min(count, BufferSize)));
+    } else {
+      FRxCount = static_cast<std::uint16_t>(FRxCount + FComPort->Read(FRxBuffer + FRxCount, count));
+      if (FRxCount <= kBigAnswer) ArmAnswerTimer();
+    }
+  } else if (FComState == cst_IDLE) {
+    const int space = BufferSize - FShadowCount;
+    const int take = std::min(count, space);
+    FShadowCount = static_cast<std::uint16_t>(FShadowCount + FComPort->Read(FShadow_buffer + FShadowCount, take));
+    if (count > space) {
+      // More than the buffer holds: report what it holds at once and drop the rest.
+      FShadowTime.SetEnabled(false);
+      ReportShadow();
+      std::uint8_t scrap[256];
+      for (int left = count - take; left > 0;) {
+        const int read = FComPort->Read(scrap, std::min<int>(left, sizeof scrap));
+        if (read <= 0) break;
+        left -= read;
+      }
+    } else if (!FShadowTime.Enabled()) {
+      FShadowTime.SetInterval(std::max(1, FGapTime));
+      FShadowTime.SetEnabled(true);
+    }
+  }
+  // In any other state the bytes stay in the driver queue.
+}
+
+void TComEngine::AnswerTimerExpired() {
+  StopAnswerTimer();
+  switch (FComState) {
+    case cst_RX: {
+      SetComState(cst_READY);
+      Log("ACK", FLogForm ? FLogForm->RXDumpLog(FRxBuffer, FRxCount) : std::string());
+      SetComState(cst_IDLE);
+      FInTransaction = false;
+      std::uint16_t count = FRxCount;
+      if (OnReceived) OnReceived(this, FRxBuffer, count);
+      break;
+    }
+    case cst_WAIT:
+      SetComState(cst_TIMEDOUT);
+      RepeatStep();
+      break;
+    default:
+      SetComState(cst_IDLE);
+      break;
+  }
+}
+
+void TComEngine::RepeatStep() {
+  if (FComState != cst_TIMEDOUT || FTerminatedErrorOn) return;
+  CancelShadow();
+  StopAnswerTimer();
+  if (FRetryCount < FMaxRetryCount) {
+    SetComState(cst_TX);
+    ++FRetryCount;
+    FInTransaction = true;
+    ClearRxBuffer();
+    if (!Connected()) {
+      NoPortForSend();
+      return;
+    }
+    Log("RETRY", FLogForm ? FLogForm->TXDumpLog(FTxbuffer, FTxCount, FTxMask) : std::string());
+    if (!WriteStoredFrame("Error: 0 byte send (@resend)!")) return;
+    EnterWaiting();
+    return;
+  }
+  SetComState(cst_FAILED);
+  FInTransaction = false;
+  Log("FERR", "No answer!");
+  SetComState(cst_IDLE);
+  if (OnError) OnError(this, "No answer!");
+}
+
+void TComEngine::ShadowTimerExpired() {
+  FShadowTime.SetEnabled(false);
+  if (FComState == cst_IDLE)
+    ReportShadow();
+  else
+    FShadowCount = 0;
+}
+
+void TComEngine::PortException(const SerialError& error) {
+  if (!IsPortLostMessage(error.Message)) return;
+  CancelShadow();
+  StopAnswerTimer();
+  SetComState(cst_FAILED);
+  Log("ERR", Format("ComEngineError:  ComportMsg: %s, WinErrorCode: %d, WinMsg: %s",
+                    {error.Message, error.SystemCode, error.SystemMessage}));
+  // The flag is set even when nobody listens, so a lost port refuses further sends.
+  if (FTerminatedErrorOn) return;
+  FTerminatedErrorOn = true;
+  if (OnComEngineTerminatedError) OnComEngineTerminatedError(this, "A kommunikációs port megszünt!", -1);
+}
+
+void TComEngine::PortBeforeOpen() {
+  const std::string text = "Start opening port: " + Port();
+  Log("SYS", text);
+  if (OnMessage) OnMessage(this, text);
+}
+
+void TComEngine::PortAfterOpen() {
+  FComPort->SetDTR(!FComPort->DTRChangeDisabled());
+  Log("SYS", Port() + " Opened successfuly.");
+  if (OnMessage) OnMessage(this, Port() + " Opened.");
+}
+
+void TComEngine::PortBeforeClose() { FComPort->ClearBuffer(true, true); }
+
+void TComEngine::PortAfterClose() {
+  Log("SYS", "Port Closed.");
+  if (OnMessage) OnMessage(this, Port() + " Port Closed.");
+}

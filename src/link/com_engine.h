@@ -1,0 +1,143 @@
+#pragma once
+// One request/response exchange at a time on one serial line: the engine writes a request frame,
+// waits for the first answer byte (WaitTimeout + repeats x 100 ms), collects the answer until
+// the line is quiet (GapTime + repeats x 50 ms) and hands the bytes to its owner. It repeats the
+// request when no answer comes, reports bytes that arrive on an idle line, logs every step, and
+// turns the loss of the port into one terminal error. It knows nothing of HART framing.
+#include "core/event_loop.h"
+#include "core/my_timer.h"
+#include "core/secret_mask.h"
+#include "link/comport_lnk330.h"
+#include "link/log_sink.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+enum TComState { cst_IDLE, cst_TX, cst_WAIT, cst_RX, cst_READY, cst_TIMEDOUT, cst_FAILED };
+
+std::string ComStateText(TComState state);
+
+class TComEngine {
+public:
+  static constexpr int BufferSize = 1024;
+
+  // The engine owns its port, which works on `device` or makes one per open with `factory`.
+  TComEngine(EventLoop& loop, std::unique_ptr<SerialDevice> device);
+  TComEngine(EventLoop& loop, SerialDeviceFactory factory);
+  ~TComEngine();
+  TComEngine(const TComEngine&) = delete;
+  TComEngine& operator=(const TComEngine&) = delete;
+
+  void Init();
+  void Open();
+  void Close();
+  // Starts a transaction with the request frame; true when it was written. Bytes marked in
+  // `mask` are shown masked in every dump of this frame and of its repeats.
+  bool Send(const std::uint8_t* buffer, int count, const SecretMask& mask = SecretMask());
+  // Writes the stored request again as a new transaction without using up repeats.
+  bool ReSendLastFrame();
+  int GetReSendLastFrameNum() const { return FReSendLastFrameNum; }
+  void ClearReSendLastFrameNum() { FReSendLastFrameNum = 0; }
+  // Abandons the transaction.
+  void LastFrameDiscard();
+  void GetInboundFrame(const std::uint8_t*& buffer, std::uint16_t& count) const {
+    buffer = FRxBuffer;
+    count = FRxCount;
+  }
+
+  bool Connected() const { return FComPort->Connected(); }
+  const std::string& Port() const { return FComPort->Port(); }
+  void SetPort(const std::string& name) { FComPort->SetPort(name); }
+  TBaudRate BaudRate() const { return FComPort->BaudRate(); }
+  void SetBaudRate(TBaudRate value) { FComPort->SetBaudRate(value); }
+  TDataBits DataBits() const { return FComPort->DataBits(); }
+  void SetDataBits(TDataBits value) { FComPort->SetDataBits(value); }
+  TStopBits StopBits() const { return FComPort->StopBits(); }
+  void SetStopBits(TStopBits value) { FComPort->SetStopBits(value); }
+  const TParity& Parity() const { return FComPort->Parity(); }
+  void SetParity(const TParity& value) { FComPort->SetParity(value); }
+  int GapTime() const { return FGapTime; }
+  void SetGapTime(int ms) { FGapTime = ms; }
+  int WaitTimeout() const { return FWaitTimeout; }
+  void SetWaitTimeout(int ms) { FWaitTimeout = ms; }
+  int MaxRetryCount() const { return FMaxRetryCount; }
+  // Values of 10 and above are ignored.
+  void SetMaxRetryCount(int value);
+  int RetryCount() const { return FRetryCount; }
+  TComState ComState() const { return FComState; }
+  std::string ComStateText() const { return ::ComStateText(FComState); }
+  bool InTransaction() const { return FInTransaction; }
+  bool TerminatedErrorOn() const { return FTerminatedErrorOn; }
+  TLogSink* LogForm() const { return FLogForm; }
+  void SetLogForm(TLogSink* log) { FLogForm = log; }
+  bool DTRChangeDisabled() const { return FComPort->DTRChangeDisabled(); }
+  void SetDTRChangeDisabled(bool value);
+  TLNK330ComPort& ComPort() { return *FComPort; }
+
+  // An answer is complete: the receive buffer and the number of bytes collected.
+  std::function<void(TComEngine* sender, const std::uint8_t* buffer, std::uint16_t& count)> OnReceived;
+  // "No answer!" after the last repeat, or "No Port for send!".
+  std::function<void(TComEngine* sender, const std::string& message)> OnError;
+  // A send was refused or wrote nothing.
+  std::function<void(TComEngine* sender, const std::string& message)> OnErrorByDataSend;
+  // The port opened, closed or failed to open.
+  std::function<void(TComEngine* sender, const std::string& message)> OnMessage;
+  std::function<void(TComEngine* sender, const std::string& stateText)> OnStateChanged;
+  std::function<void(TComEngine* sender, TComState state)> OnComStateChanged;
+  // The port disappeared (fired once, ErrorCode -1).
+  std::function<void(TComEngine* sender, const std::string& error, int errorCode)> OnComEngineTerminatedError;
+  std::function<void(TComEngine* sender)> OnStartConnecting;
+  std::function<void(TComEngine* sender, bool connectedSuccesfull)> OnConnectingEnd;
+  std::function<void(TComEngine* sender)> OnDisconnected;
+
+  // The system beep of a timer armed in a state that has no interval; silent by default.
+  std::function<void()> OnBeep;
+
+private:
+  void Create();
+  void SetComState(TComState state);
+  void Log(const std::string& kind, const std::string& text);
+  void ErrorByDataSend(const std::string& message);
+  void NoPortForSend();
+  // Writes the stored request; false (after reporting) when nothing was written.
+  bool WriteStoredFrame(const char* zeroByteMessage);
+  void EnterWaiting();
+  void ArmAnswerTimer();
+  void StopAnswerTimer() { FTimer.SetEnabled(false); }
+  void CancelShadow();
+  void EndShadow();
+  void ReportShadow();
+  void ClearRxBuffer() { FRxCount = 0; }
+  void RepeatStep();
+
+  void PortRxChar(int count);
+  void AnswerTimerExpired();
+  void ShadowTimerExpired();
+  void PortException(const SerialError& error);
+  void PortBeforeOpen();
+  void PortAfterOpen();
+  void PortBeforeClose();
+  void PortAfterClose();
+
+  std::unique_ptr<TLNK330ComPort> FComPort;
+  bool FTerminatedErrorOn = false;
+  TMyTimer FTimer;
+  TComState FComState = cst_IDLE;
+  std::uint8_t FRxBuffer[BufferSize] = {};
+  std::uint8_t FTxbuffer[BufferSize] = {};
+  std::uint16_t FRxCount = 0;
+  std::uint16_t FTxCount = 0;
+  SecretMask FTxMask;
+  TMyTimer FShadowTime;
+  std::uint8_t FShadow_buffer[BufferSize] = {};
+  std::uint16_t FShadowCount = 0;
+  bool FInTransaction = false;
+  std::uint8_t FRetryCount = 0;
+  std::uint8_t FMaxRetryCount = 5;
+  int FGapTime = 500;
+  int FWaitTimeout = 1000;
+  TLogSink* FLogForm = nullptr;
+  int FReSendLastFrameNum = 0;
+};

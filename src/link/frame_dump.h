@@ -1,0 +1,16 @@
+#pragma once
+// Frame dumps of the communication log: each byte as two lower-case hex digits and a blank, the
+// last one in brackets ("OutFrame: 02 80 00 00 [82] "). Secret bytes show as "**"; the bytes
+// themselves are never changed.
+#include "core/secret_mask.h"
+
+#include <cstdint>
+#include <string>
+
+std::string TXDumpLog(const std::uint8_t* buffer, int count, const SecretMask& mask = SecretMask());
+
+// As TXDumpLog after "InputFrame: ", with two marks when a start delimiter is found (the first
+// non-0xFF byte after two 0xFF bytes): ">..<" around the byte count of a long-address frame
+// (delimiter + 7) and ">>..<<" around the last data byte that count points at. A mark is only
+// written on a byte inside the dump.
+std::string RXDumpLog(const std::uint8_t* buffer, int count, const SecretMask& mask = SecretMask());

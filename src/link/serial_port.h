@@ -1,0 +1,113 @@
+#pragma once
+// A serial port with its line settings on top of a SerialDevice: open/close by name, line
+// settings applied to the open device (in one step inside an update bracket), DTR, synchronous
+// write and bounded read, purge, and notifications for received bytes, driver failures and the
+// moments around opening and closing. Descendants hook into those moments through the virtual
+// Do* methods; the public std::function events are what the owner binds.
+#include "core/event_loop.h"
+#include "link/serial_device.h"
+#include "link/serial_port_settings.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TCustomSerialPort {
+public:
+  // The port works on `device` (it may be null when a factory is given later).
+  TCustomSerialPort(EventLoop& loop, std::unique_ptr<SerialDevice> device);
+  // The port makes its device with `factory` each time it opens.
+  TCustomSerialPort(EventLoop& loop, SerialDeviceFactory factory);
+  virtual ~TCustomSerialPort();
+  TCustomSerialPort(const TCustomSerialPort&) = delete;
+  TCustomSerialPort& operator=(const TCustomSerialPort&) = delete;
+
+  EventLoop& Loop() const { return loop_; }
+
+  // Line settings. Changing one on an open port applies it at once, or at the outermost
+  // EndUpdate inside a bracket.
+  TBaudRate BaudRate() const { return FBaudRate; }
+  void SetBaudRate(TBaudRate value);
+  int CustomBaudRate() const { return FCustomBaudRate; }
+  void SetCustomBaudRate(int value);
+  const TParity& Parity() const { return FParity; }
+  void SetParity(const TParity& value);
+  TStopBits StopBits() const { return FStopBits; }
+  void SetStopBits(TStopBits value);
+  TDataBits DataBits() const { return FDataBits; }
+  void SetDataBits(TDataBits value);
+  const TBufferSizeSettings& BufferSize() const { return FBufferSize; }
+  void SetBufferSize(const TBufferSizeSettings& value);
+  const TFlowControlSettings& FlowControl() const { return FFlowControl; }
+  void SetFlowControl(const TFlowControlSettings& value);
+  TComEvents Events() const { return FEvents; }
+  void SetEvents(TComEvents value);
+  const std::string& Port() const { return FPort; }
+  // The new name is used the next time the port opens.
+  virtual void SetPort(const std::string& name);
+
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate();
+  bool IsUpdating() const { return FUpdateCount > 0; }
+
+  // Opens the port (nothing happens when it is open). False when the device could not be
+  // opened; LastOpenError then says why.
+  bool Open();
+  void Close();
+  bool Connected() const;
+  const std::string& LastOpenError() const { return FLastOpenError; }
+
+  // Reads at most `count` bytes (never more than were received); returns how many.
+  int Read(std::uint8_t* buffer, int count);
+  // Writes synchronously; returns the number of bytes written (0 when closed or failed).
+  int Write(const std::uint8_t* buffer, int count);
+  int BytesWaiting();
+  void ClearBuffer(bool input, bool output);
+  void SetDTR(bool on);
+  bool DTR() const;
+
+  // Bytes are waiting (argument: how many).
+  std::function<void(int)> OnRxChar;
+  std::function<void()> OnBeforeOpen;
+  std::function<void()> OnAfterOpen;
+  std::function<void()> OnBeforeClose;
+  std::function<void()> OnAfterClose;
+  // A driver call failed.
+  std::function<void(const SerialError&)> OnException;
+
+protected:
+  virtual void DoBeforeOpen();
+  virtual void DoAfterOpen();
+  virtual void DoBeforeClose();
+  virtual void DoAfterClose();
+  virtual void DoRxChar(int count);
+  virtual void DoException(const SerialError& error);
+  // The line settings (or the queue sizes) have just been applied to the open device.
+  virtual void DoLineSettingsApplied() {}
+  virtual void DoBufferSizesApplied() {}
+
+private:
+  void LineSettingChanged();
+  void BufferSizeChanged();
+  void ApplyLineSettings();
+  void BindDevice();
+
+  EventLoop& loop_;
+  std::unique_ptr<SerialDevice> device_;
+  SerialDeviceFactory factory_;
+
+  TBaudRate FBaudRate = br9600;
+  int FCustomBaudRate = 9600;
+  TParity FParity;
+  TStopBits FStopBits = sbOneStopBit;
+  TDataBits FDataBits = dbEight;
+  TBufferSizeSettings FBufferSize;
+  TFlowControlSettings FFlowControl;
+  TComEvents FEvents = ComEventBit(evRxChar);
+  std::string FPort;
+  int FUpdateCount = 0;
+  bool FLineSettingsPending = false;
+  bool FBufferSizePending = false;
+  std::string FLastOpenError;
+};

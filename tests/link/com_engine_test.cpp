@@ -1,0 +1,373 @@
+#include "core/virtual_event_loop.h"
+#include "link/com_engine.h"
+#include "link/fake_serial_device.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+class ComEngineTest : public ::testing::Test {
+protected:
+  ComEngineTest() {
+    auto owned = std::make_unique<FakeSerialDevice>(&loop);
+    device = owned.get();
+    engine = std::make_unique<TComEngine>(loop, std::move(owned));
+    engine->SetLogForm(&log);
+    engine->SetPort("/dev/ttyS3");
+    engine->OnReceived = [this](TComEngine* sender, const std::uint8_t* buffer, std::uint16_t& count) {
+      EXPECT_EQ(engine.get(), sender);
+      answers.emplace_back(buffer, buffer + count);
+      answerTimes.push_back(loop.NowMs());
+    };
+    engine->OnError = [this](TComEngine*, const std::string& m) { errors.push_back(m); };
+    engine->OnErrorByDataSend = [this](TComEngine*, const std::string& m) { sendErrors.push_back(m); };
+    engine->OnComEngineTerminatedError = [this](TComEngine*, const std::string& m, int code) {
+      terminated.push_back(m + "/" + std::to_string(code));
+    };
+    engine->Open();
+    log.lines.clear();
+  }
+
+  bool SendFrame() { return engine->Send(frame.data(), static_cast<int>(frame.size())); }
+
+  VirtualEventLoop loop;
+  FakeSerialDevice* device = nullptr;
+  RecordingLog log;
+  std::unique_ptr<TComEngine> engine;
+  const Bytes frame{0x02, 0x80, 0x00, 0x00, 0x82};
+  const Bytes answer{0xFF, 0xFF, 0x06, 0x80, 0x00, 0x00, 0x86};
+  std::vector<Bytes> answers;
+  std::vector<std::int64_t> answerTimes;
+  std::vector<std::string> errors, sendErrors, terminated;
+};
+
+TEST_F(ComEngineTest, WithoutAnswerTheRequestIsWrittenSixTimesThenNoAnswer) {
+  ASSERT_TRUE(SendFrame());
+  loop.Advance(7499);
+  // Waits for the first byte grow by 100 ms per repeat: 1000, 1100, ... 1500.
+  EXPECT_THAT(device->writeTimes, ElementsAre(0, 1000, 2100, 3300, 4600, 6000));
+  for (const Bytes& written : device->writes) EXPECT_EQ(frame, written);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(cst_WAIT, engine->ComState());
+  EXPECT_EQ(5, engine->RetryCount());
+
+  loop.Advance(1);
+  EXPECT_THAT(errors, ElementsAre("No answer!"));
+  EXPECT_EQ(cst_IDLE, engine->ComState());
+  EXPECT_FALSE(engine->InTransaction());
+  const std::string dump = "OutFrame: 02 80 00 00 [82] ";
+  EXPECT_THAT(log.lines, ElementsAre("STX|" + dump, "RETRY|" + dump, "RETRY|" + dump, "RETRY|" + dump,
+                                     "RETRY|" + dump, "RETRY|" + dump, "FERR|No answer!"));
+  loop.Advance(10000);
+  EXPECT_EQ(6u, device->writes.size());
+}
+
+TEST_F(ComEngineTest, RepeatsLengthenTheFirstByteWaitAndTheGap) {
+  ASSERT_TRUE(SendFrame());
+  loop.Advance(1000 + 1100);  // two repeats used up; the third wait is 1200 ms
+  ASSERT_EQ(2, engine->RetryCount());
+  loop.Advance(1199);
+  device->Receive({0xFF, 0xFF});
+  loop.Advance(599);  // gap with two repeats: 500 + 100
+  device->Receive({0x06, 0x80});
+  loop.Advance(599);
+  EXPECT_TRUE(answers.empty());
+  loop.Advance(1);
+  ASSERT_THAT(answers, ElementsAre(Bytes{0xFF, 0xFF, 0x06, 0x80}));
+  EXPECT_EQ(2100 + 1199 + 599 + 600, answerTimes[0]);
+  EXPECT_EQ(3u, device->writes.size());
+}
+
+TEST_F(ComEngineTest, AnAnswerInPiecesIsDeliveredOnceAfterTheGap) {
+  std::vector<std::string> states;
+  engine->OnComStateChanged = [&](TComEngine*, TComState s) { states.push_back("c" + ComStateText(s)); };
+  engine->OnStateChanged = [&](TComEngine*, const std::string& s) { states.push_back(s); };
+  ASSERT_TRUE(SendFrame());
+  loop.Advance(300);
+  device->Receive(Bytes(answer.begin(), answer.begin() + 3));
+  loop.Advance(499);
+  device->Receive(Bytes(answer.begin() + 3, answer.end()));
+  loop.Advance(499);
+  EXPECT_TRUE(answers.empty());
+  loop.Advance(1);
+  ASSERT_THAT(answers, ElementsAre(answer));
+  EXPECT_EQ(300 + 499 + 500, answerTimes[0]);
+  EXPECT_THAT(states, ElementsAre("cTX", "TX", "cWAIT", "WAIT", "cRX", "RX", "cREADY", "READY", "cIDLE", "IDLE"));
+  EXPECT_THAT(log.lines, ElementsAre("STX|OutFrame: 02 80 00 00 [82] ",
+                                     "ACK|InputFrame: ff ff 06 80 00 00 [86] "));
+  const std::uint8_t* held = nullptr;
+  std::uint16_t count = 0;
+  engine->GetInboundFrame(held, count);
+  EXPECT_EQ(answer, Bytes(held, held + count));
+  loop.Advance(5000);
+  EXPECT_EQ(1u, answers.size());
+  EXPECT_EQ(1u, device->writes.size());
+}
+
+TEST_F(ComEngineTest, LongAnswersStopReArmingTheGapAbove300Bytes) {
+  ASSERT_TRUE(SendFrame());
+  device->Receive(Bytes(301, 0x11));
+  loop.Advance(400);
+  device->Receive(Bytes(10, 0x22));  // does not push the end of the answer further
+  loop.Advance(100);
+  ASSERT_EQ(1u, answers.size());
+  EXPECT_EQ(311u, answers[0].size());
+}
+
+TEST_F(ComEngineTest, BytesOnAnIdleLineAreReportedOnceAGapAfterTheFirst) {
+  device->Receive({0x01, 0x02});
+  loop.Advance(300);
+  device->Receive({0x03});  // does not restart the timer
+  loop.Advance(199);
+  EXPECT_TRUE(log.lines.empty());
+  loop.Advance(1);
+  EXPECT_THAT(log.lines, ElementsAre("WARNING|Undefined Receive activity! Received InputFrame: 01 02 [03] "));
+  loop.Advance(5000);
+  EXPECT_EQ(1u, log.lines.size());
+  EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(ComEngineTest, ASendBeforeTheGapDropsIdleBytesSilently) {
+  device->Receive({0x01, 0x02});
+  loop.Advance(100);
+  ASSERT_TRUE(SendFrame());
+  loop.Advance(450);
+  device->Receive(answer);
+  loop.Advance(500);
+  EXPECT_THAT(answers, ElementsAre(answer));
+  for (const std::string& line : log.lines) EXPECT_EQ(std::string::npos, line.find("Undefined")) << line;
+}
+
+TEST_F(ComEngineTest, RefusedSends) {
+  // Count 0: the state passes FAILED and ends IDLE; nothing is written.
+  std::vector<TComState> states;
+  engine->OnComStateChanged = [&](TComEngine*, TComState s) { states.push_back(s); };
+  EXPECT_FALSE(engine->Send(frame.data(), 0));
+  EXPECT_THAT(states, ElementsAre(cst_FAILED, cst_IDLE));
+  EXPECT_THAT(sendErrors, ElementsAre("0 bytes send is impossible!"));
+  EXPECT_THAT(log.lines, ElementsAre("ERR|Error: The buffer Count=0! "));
+  EXPECT_TRUE(device->writes.empty());
+
+  // A frame longer than the request buffer is refused, not cut short.
+  const Bytes huge(TComEngine::BufferSize + 1, 0x55);
+  EXPECT_FALSE(engine->Send(huge.data(), static_cast<int>(huge.size())));
+  EXPECT_EQ(cst_IDLE, engine->ComState());
+  EXPECT_TRUE(device->writes.empty());
+
+  // A closed port.
+  engine->Close();
+  sendErrors.clear();
+  EXPECT_FALSE(SendFrame());
+  EXPECT_THAT(errors, ElementsAre("No Port for send!"));
+  EXPECT_EQ(cst_IDLE, engine->ComState());
+}
+
+TEST_F(ComEngineTest, WritesThatFallShort) {
+  device->writeResult = 0;
+  EXPECT_FALSE(SendFrame());
+  EXPECT_EQ(cst_FAILED, engine->ComState());
+  EXPECT_THAT(sendErrors, ElementsAre("Error: 0 byte send (@send)!"));
+  EXPECT_EQ("ERR|Failed to send bytes of data! Send byte: 0/5", log.lines.back());
+
+  device->writeResult = 3;
+  log.lines.clear();
+  EXPECT_TRUE(SendFrame());
+  EXPECT_EQ(cst_WAIT, engine->ComState());
+  EXPECT_EQ("WARNING|The number of bytes be sent does not match the number of bytes sent! (3/5)", log.lines.back());
+
+  // A repeat that writes nothing names the repeat.
+  device->writeResult = 0;
+  loop.Advance(1000);
+  EXPECT_EQ("Error: 0 byte send (@resend)!", sendErrors.back());
+  EXPECT_EQ(cst_FAILED, engine->ComState());
+  loop.Advance(10000);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ComEngineTest, MaxRetryCountAcceptsOnlyValuesBelowTen) {
+  engine->SetMaxRetryCount(10);
+  EXPECT_EQ(5, engine->MaxRetryCount());
+  engine->SetMaxRetryCount(9);
+  EXPECT_EQ(9, engine->MaxRetryCount());
+  engine->SetMaxRetryCount(0);
+  ASSERT_TRUE(SendFrame());
+  loop.Advance(1000);
+  EXPECT_THAT(errors, ElementsAre("No answer!"));
+  EXPECT_EQ(1u, device->writes.size());
+}
+
+TEST_F(ComEngineTest, ReSendLastFrameStartsAFreshTransactionAndCounts) {
+  ASSERT_TRUE(SendFrame());
+  loop.Advance(1000);  // one repeat used
+  EXPECT_TRUE(engine->ReSendLastFrame());
+  EXPECT_EQ(0, engine->RetryCount());
+  EXPECT_TRUE(engine->ReSendLastFrame());
+  EXPECT_EQ(2, engine->GetReSendLastFrameNum());
+  EXPECT_THAT(log.lines, ElementsAre("STX|OutFrame: 02 80 00 00 [82] ", "RETRY|OutFrame: 02 80 00 00 [82] ",
+                                     "RETRY|Resend Last frame (Retry num: 1):", "STX|OutFrame: 02 80 00 00 [82] ",
+                                     "RETRY|Resend Last frame (Retry num: 2):", "STX|OutFrame: 02 80 00 00 [82] "));
+  EXPECT_EQ(4u, device->writes.size());
+  loop.Advance(999);
+  EXPECT_EQ(4u, device->writes.size());  // the wait restarted at the first-try length
+  loop.Advance(1);
+  EXPECT_EQ(5u, device->writes.size());
+  ASSERT_TRUE(SendFrame());
+  EXPECT_EQ(0, engine->GetReSendLastFrameNum());
+}
+
+TEST_F(ComEngineTest, ASendWhileWaitingAbandonsTheOldTransaction) {
+  ASSERT_TRUE(SendFrame());
+  loop.Advance(900);
+  const Bytes second{0x02, 0x81, 0x01, 0x00, 0x82};
+  ASSERT_TRUE(engine->Send(second.data(), static_cast<int>(second.size())));
+  loop.Advance(999);
+  EXPECT_EQ(2u, device->writes.size());
+  loop.Advance(1);
+  ASSERT_EQ(3u, device->writes.size());
+  EXPECT_EQ(second, device->writes[2]);
+}
+
+TEST_F(ComEngineTest, PortLossTerminatesOnceAndRefusesSendsUntilOpen) {
+  ASSERT_TRUE(SendFrame());
+  device->Fail("ReadFile function failed", 5, "Input/output error");
+  EXPECT_EQ(cst_FAILED, engine->ComState());
+  EXPECT_THAT(terminated, ElementsAre("A kommunikációs port megszünt!/-1"));
+  EXPECT_EQ("ERR|ComEngineError:  ComportMsg: ReadFile function failed, WinErrorCode: 5, WinMsg: Input/output error",
+            log.lines.back());
+  device->Fail("WriteFile function failed");
+  EXPECT_EQ(1u, terminated.size());
+  loop.Advance(10000);  // the answer timer was stopped: no repeats
+  EXPECT_EQ(1u, device->writes.size());
+
+  EXPECT_FALSE(SendFrame());
+  EXPECT_THAT(sendErrors, ElementsAre("0 bytes send is impossible!"));
+  EXPECT_FALSE(engine->ReSendLastFrame());
+  EXPECT_EQ("Error: TX state active!", sendErrors.back());
+  EXPECT_EQ(1u, device->writes.size());
+
+  engine->Open();
+  EXPECT_TRUE(SendFrame());
+  device->Fail("PurgeComm function failed");
+  EXPECT_EQ(2u, terminated.size());
+}
+
+TEST_F(ComEngineTest, OtherPortFailuresAreIgnoredAndLossWithoutListenerStillStopsSends) {
+  ASSERT_TRUE(SendFrame());
+  const size_t lines = log.lines.size();
+  device->Fail("SetCommState function failed");
+  EXPECT_EQ(cst_WAIT, engine->ComState());
+  EXPECT_EQ(lines, log.lines.size());
+
+  engine->OnComEngineTerminatedError = nullptr;
+  device->Fail("ReadFile function failed");
+  EXPECT_TRUE(engine->TerminatedErrorOn());
+  EXPECT_FALSE(SendFrame());
+}
+
+TEST_F(ComEngineTest, ReceiveCountsAreNeitherNarrowedNorTrustedBeyondTheBuffer) {
+  // 10 bytes held; a notification claims 65541 bytes (5 after a 16-bit wrap) while 20 arrived:
+  // the collection restarts with the new bytes, all of them read.
+  ASSERT_TRUE(SendFrame());
+  device->Receive(Bytes(10, 0xAA));
+  device->ReceiveClaiming(Bytes(20, 0xBB), 65536 + 5);
+  loop.Advance(500);
+  ASSERT_EQ(1u, answers.size());
+  EXPECT_EQ(Bytes(20, 0xBB), answers[0]);
+  for (int request : device->readRequests) EXPECT_LE(request, TComEngine::BufferSize);
+
+  // More than the buffer in one go: exactly 1024 bytes are kept, the rest stays queued.
+  device->readRequests.clear();
+  ASSERT_TRUE(SendFrame());
+  device->Receive(Bytes(1500, 0xCC));
+  loop.Advance(500);
+  ASSERT_EQ(2u, answers.size());
+  EXPECT_EQ(1024u, answers[1].size());
+  EXPECT_THAT(device->readRequests, ElementsAre(1024));
+}
+
+TEST_F(ComEngineTest, IdleBytesBeyondTheBufferAreReportedAtOnceAndDropped) {
+  device->Receive(Bytes(1000, 0x01));
+  EXPECT_TRUE(log.lines.empty());
+  device->input.insert(device->input.end(), 100, 0x02);
+  device->OnReceived(100);
+  // The buffer filled up with the first 24 new bytes: 1024 bytes are reported, 76 dropped.
+  ASSERT_EQ(1u, log.lines.size());
+  const std::string prefix = "WARNING|Undefined Receive activity! Received InputFrame: ";
+  EXPECT_EQ(prefix.size() + 1024 * 3 + 2, log.lines[0].size());
+  const std::string& line = log.lines[0];
+  EXPECT_EQ(line.size() - (24 * 3 + 2) - 3, line.find("01 02 "));  // 24 new bytes at the end
+  EXPECT_TRUE(line.ends_with("02 [02] "));
+  EXPECT_TRUE(device->input.empty());
+  loop.Advance(1000);
+  EXPECT_EQ(1u, log.lines.size());
+}
+
+TEST_F(ComEngineTest, SecretBytesAreMaskedInEveryDumpButSentAsTheyAre) {
+  const Bytes request{0x82, 0x11, 0x22, 0x33, 0x44, 0x55, 0x80, 0x04, 0x12, 0x34, 0x56, 0x78, 0x99};
+  SecretMask mask;
+  mask.Mark(8, 4);
+  ASSERT_TRUE(engine->Send(request.data(), static_cast<int>(request.size()), mask));
+  loop.Advance(1000);
+  EXPECT_TRUE(engine->ReSendLastFrame());
+  for (const Bytes& written : device->writes) EXPECT_EQ(request, written);
+  int dumps = 0;
+  for (const std::string& line : log.lines) {
+    if (line.find("OutFrame") == std::string::npos) continue;
+    ++dumps;
+    EXPECT_NE(std::string::npos, line.find("04 ** ** ** ** [99]")) << line;
+  }
+  EXPECT_EQ(3, dumps);
+}
+
+TEST_F(ComEngineTest, OpenAndCloseReportThePort) {
+  std::vector<std::string> events;
+  engine->OnMessage = [&](TComEngine*, const std::string& m) { events.push_back("msg:" + m); };
+  engine->OnStartConnecting = [&](TComEngine*) { events.push_back("start"); };
+  engine->OnConnectingEnd = [&](TComEngine*, bool ok) { events.push_back(ok ? "end:ok" : "end:failed"); };
+  engine->OnDisconnected = [&](TComEngine*) { events.push_back("disconnected"); };
+
+  engine->Close();
+  EXPECT_FALSE(engine->Connected());
+  EXPECT_FALSE(device->purges.empty());
+  engine->Open();
+  EXPECT_TRUE(engine->Connected());
+  EXPECT_THAT(events, ElementsAre("msg:/dev/ttyS3 Port Closed.", "disconnected", "start",
+                                  "msg:Start opening port: /dev/ttyS3", "msg:/dev/ttyS3 Opened.", "end:ok"));
+  EXPECT_THAT(log.lines, ElementsAre("SYS|Port Closed.", "SYS|Start opening port: /dev/ttyS3",
+                                     "SYS|/dev/ttyS3 Opened successfuly."));
+  // The HART line settings reached the device.
+  EXPECT_EQ((SerialLineSettings{1200, 8, TSerialParity::Odd, 1}), device->settings);
+
+  engine->Close();
+  events.clear();
+  log.lines.clear();
+  device->openSucceeds = false;
+  engine->Open();
+  EXPECT_THAT(events, ElementsAre("start", "msg:Start opening port: /dev/ttyS3", "end:failed",
+                                  "msg:Failed to open comport! (/dev/ttyS3)"));
+  EXPECT_EQ("ERR|Failed to open comport! (/dev/ttyS3)", log.lines.back());
+}
+
+TEST(ComEngineDTR, AfterOpenDTRIsHighUnlessChangesAreDisabled) {
+  for (const bool disabled : {false, true}) {
+    VirtualEventLoop loop;
+    auto owned = std::make_unique<FakeSerialDevice>();
+    FakeSerialDevice* device = owned.get();
+    TComEngine engine(loop, std::move(owned));
+    engine.SetDTRChangeDisabled(disabled);
+    engine.Open();
+    EXPECT_EQ(!disabled, device->dtr) << disabled;
+    if (disabled) {
+      EXPECT_THAT(device->dtrHistory, ::testing::Each(false));
+    }
+  }
+}
+
+}  // namespace
