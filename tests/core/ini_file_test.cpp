@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +169,31 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFile) {
   }
   ::chmod(folder.Path().c_str(), 0700);
   EXPECT_EQ(2u, EntriesIn(folder.Path()));
+}
+
+TEST(AtomicFile, AWriteCutShortLeavesTheOldFile) {
+  TempFolder folder;
+  const std::string path = folder.File("settings.ini");
+  ASSERT_TRUE(WriteFileAtomically(path, "[A]\nB=old\n"));
+
+  // A file-size limit makes the write of the temporary file fail half-way (as a full disk would).
+  rlimit saved {};
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 16;
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+  IniFile ini(path);
+  ini.WriteString("A", "B", std::string(200, 'x'));
+  std::string error;
+  const bool savedOk = ini.Save(&error);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(savedOk);
+  EXPECT_NE(std::string::npos, error.find("Unable to write")) << error;
+  EXPECT_EQ("[A]\nB=old\n", Contents(path));
+  EXPECT_EQ(1u, EntriesIn(folder.Path()));
 }
 
 TEST(ConfigPath, FollowsXdgThenHome) {
