@@ -51,8 +51,8 @@ void IniFile::LoadFromText(std::string_view text) {
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
       const auto close = line.find(']');
-      if (close == std::string_view::npos) continue;
-      current = &SectionFor(Trim(line.substr(1, close - 1)));
+      // Keys under a broken header belong to no section rather than to the one before it.
+      current = close == std::string_view::npos ? nullptr : &SectionFor(Trim(line.substr(1, close - 1)));
       continue;
     }
     const auto eq = line.find('=');

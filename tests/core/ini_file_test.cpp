@@ -59,6 +59,8 @@ TEST(IniFile, KeepsOrderAndLooksUpWithoutCase) {
       "[DefaultNetworkSettings]\n"
       "COM_port=/dev/ttyUSB0\n"
       "no equals sign\n"
+      "[Unclosed\n"
+      "lost=1\n"
       "[mainform]\n"
       "Middle=3\n"
       "zeta=4\n");
@@ -67,6 +69,7 @@ TEST(IniFile, KeepsOrderAndLooksUpWithoutCase) {
   EXPECT_EQ("4", ini.ReadString("mainForm", "ZETA"));  // a repeated key keeps its last value
   EXPECT_EQ("two words", ini.ReadString("MainForm", "Alpha"));
   EXPECT_EQ("/dev/ttyUSB0", ini.ReadString("defaultnetworksettings", "com_PORT"));
+  EXPECT_FALSE(ini.ValueExists("DefaultNetworkSettings", "lost"));
 
   ini.WriteString("MAINFORM", "New", "x");
   ini.WriteString("Other", "K", "line1\nline2");
