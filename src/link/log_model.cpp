@@ -1,0 +1,121 @@
+#include "link/log_model.h"
+
+#include "core/atomic_file.h"
+#include "core/clock.h"
+#include "core/format.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+constexpr size_t kHeaderSearchBytes = 1024;
+
+std::string FileText(const std::deque<TLogLine>& lines) {
+  std::string text = std::string(TLogModel::FileHeader) + kLineEnd;
+  for (const TLogLine& line : lines) text += TLogModel::FormatLine(line) + kLineEnd;
+  return text;
+}
+
+}  // namespace
+
+TLogModel::TLogModel(int id) : FLogFormID(id) {
+  if (id != -1) FCaption = Format(" - Node [%0.2d]", {id});
+}
+
+TLogModel::~TLogModel() { CloseAppendFile(); }
+
+void TLogModel::Add_Log(const std::string& className, const std::string& message, LogClass_Type logClass) {
+  if (!FRecording) return;
+  bool removed = false;
+  if (static_cast<int>(FLines.size()) >= MaxLines) {
+    FLogIsFull = true;
+    FLines.pop_front();
+    removed = true;
+  }
+  const TDateTimeParts now = LocalNow();
+  TLogLine line;
+  line.Systime = Format("%0.2d:%0.2d:%0.2d", {now.Hour, now.Minute, now.Second});
+  line.ClassName = className;
+  line.Message = message;
+  line.Class = logClass == LogClass_AutoByClassName ? LogClassByName(className) : logClass;
+  FLines.push_back(line);
+  if (OnLineAdded) OnLineAdded(line, removed);
+
+  if (FAutoAppendToFileModeOn && FAutoAppendFileStream) {
+    const std::string text = FormatLine(line) + kLineEnd;
+    std::fwrite(text.data(), 1, text.size(), FAutoAppendFileStream);
+    std::fflush(FAutoAppendFileStream);
+  }
+
+  if (FErrorInLogTypesList & LogClassBit(line.Class)) {
+    // The error list is held to the same length as the log itself.
+    bool errorRemoved = false;
+    if (static_cast<int>(FErrorLines.size()) >= MaxLines) {
+      FErrorLines.pop_front();
+      errorRemoved = true;
+    }
+    FErrorLines.push_back(line);
+    if (OnErrorLineAdded) OnErrorLineAdded(line, errorRemoved);
+  }
+}
+
+void TLogModel::Clear_Log() {
+  FLines.clear();
+  FLogIsFull = false;
+  FErrorLines.clear();
+  if (OnCleared) OnCleared();
+}
+
+std::string TLogModel::FormatLine(const TLogLine& line) {
+  return line.Systime + "\t" + line.ClassName + "\t" + line.Message;
+}
+
+std::string TLogModel::WithTxtExtension(const std::string& fileName) {
+  std::filesystem::path path(fileName);
+  path.replace_extension(".txt");
+  return path.string();
+}
+
+bool TLogModel::SaveComLogToFile(const std::string& fileName) {
+  if (FLines.empty()) return false;
+  if (!WriteFileAtomically(fileName, FileText(FLines))) return false;
+  if (!FAutoAppendToFileModeOn) FAutoAppendToFileFileNameWithPath = fileName;
+  return true;
+}
+
+bool TLogModel::StartAutoAppend(const std::string& fileName, bool overwrite) {
+  CloseAppendFile();
+  FAutoAppendToFileModeOn = false;
+  FAutoAppendToFileFileNameWithPath = fileName;
+  FAutoAppendFileOverWriteOn = overwrite;
+
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(fileName, ec);
+  if (!exists || overwrite) {
+    // A whole new file: written atomically, then opened for appending.
+    if (WriteFileAtomically(fileName, FileText(FLines))) FAutoAppendFileStream = std::fopen(fileName.c_str(), "ab");
+  } else if ((FAutoAppendFileStream = std::fopen(fileName.c_str(), "r+b"))) {
+    std::string head(kHeaderSearchBytes, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), FAutoAppendFileStream));
+    if (head.find(FileHeader) == std::string::npos || std::fseek(FAutoAppendFileStream, 0, SEEK_END) != 0)
+      CloseAppendFile();  // not one of our log files: refused
+  }
+
+  if (!FAutoAppendFileStream) {
+    FAutoAppendToFileFileNameWithPath.clear();
+    return false;
+  }
+  FAutoAppendToFileModeOn = true;
+  return true;
+}
+
+void TLogModel::StopAutoAppend() {
+  CloseAppendFile();
+  FAutoAppendToFileModeOn = false;
+}
+
+void TLogModel::CloseAppendFile() {
+  if (FAutoAppendFileStream) std::fclose(FAutoAppendFileStream);
+  FAutoAppendFileStream = nullptr;
+}
