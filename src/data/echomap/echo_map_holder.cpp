@@ -168,8 +168,8 @@ void TEchoMapHolder::StoreDeviceRecord(int record, int recordCount, const std::s
     }
   }
   EndUpdate();
-  // The last record ends the read. A map limited below the reported count ends at its own end.
-  if (record == GetTableSize() || record == recordCount) ClearRefreshFlag();
+  // The instrument's last record ends the read (also for a map whose limit kept it smaller).
+  if (record >= recordCount) ClearRefreshFlag();
 }
 
 void TEchoMapHolder::ItemChanged(TEchoMapItem* item, bool selectionChange) {

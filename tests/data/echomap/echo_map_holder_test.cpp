@@ -91,6 +91,15 @@ TEST(EchoMapHolder, AnEmptyMapEndsTheReadAtOnce) {
   EXPECT_EQ(0, map.DistUnitCode());
   EXPECT_EQ(244, map.AmplUnitCode());
 
+  // A map limited below the reported count still ends the read at the instrument's last record.
+  map.SetTableMaxSize(2);
+  Answer(map, 0, 3);
+  Answer(map, 1, 3);
+  Answer(map, 2, 3);
+  EXPECT_TRUE(map.RefreshFlag());
+  Answer(map, 3, 3);
+  EXPECT_FALSE(map.RefreshFlag());
+
   map.SetRefreshFlag();  // a second set reports the set, not a change of the flag
   r.Take();
   map.SetRefreshFlag();
