@@ -1,6 +1,7 @@
 #include "core/atomic_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,8 +43,18 @@ bool WriteAll(int fd, std::string_view contents) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error) {
-  if (path.empty() || path.back() == '/') return Fail(error, "Invalid file name \"" + path + "\"", EINVAL);
+bool WriteFileAtomically(const std::string& givenPath, std::string_view contents, std::string* error) {
+  if (givenPath.empty() || givenPath.back() == '/')
+    return Fail(error, "Invalid file name \"" + givenPath + "\"", EINVAL);
+  // A symbolic link keeps pointing at the file: the file it names is the one replaced.
+  std::string path = givenPath;
+  struct stat link {};
+  if (::lstat(givenPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* resolved = ::realpath(givenPath.c_str(), nullptr)) {
+      path = resolved;
+      std::free(resolved);
+    }
+  }
   const std::string folder = FolderOf(path);
   std::string temp = folder + "/." + NameOf(path) + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);

@@ -139,6 +139,13 @@ TEST(AtomicFile, ReplacesTheFileAndKeepsItsPermissions) {
   ::stat(path.c_str(), &info);
   EXPECT_EQ(0600u, info.st_mode & 0777);
   EXPECT_EQ(1u, EntriesIn(folder.Path()));
+
+  // Through a symbolic link: the link stays, the file it names gets the content.
+  const std::string link = folder.File("link.txt");
+  fs::create_symlink(path, link);
+  ASSERT_TRUE(WriteFileAtomically(link, "via link"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ("via link", Contents(path));
 }
 
 TEST(AtomicFile, AFailedWriteLeavesTheOldFile) {
