@@ -23,6 +23,11 @@ public:
   explicit TermiosSerialDevice(EventLoop& loop);
   ~TermiosSerialDevice() override;
 
+  // A factory for ports whose names are tty paths.
+  static SerialDeviceFactory Factory(EventLoop& loop) {
+    return [&loop](const std::string&) { return std::make_unique<TermiosSerialDevice>(loop); };
+  }
+
   bool Open(const std::string& name, std::string& error) override;
   void Close() override;
   bool IsOpen() const override { return fd_ >= 0; }

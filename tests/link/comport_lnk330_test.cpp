@@ -202,4 +202,23 @@ TEST_F(ComportTest, OpenAndCloseHooksRunInOrderAndLeaveDTRLow) {
   EXPECT_EQ(1u, device->dtrHistory.size());  // only the line-settings step of opening
 }
 
+TEST(ComportFactory, APortWithAFactoryMakesItsDeviceForTheNameAtEachOpen) {
+  VirtualEventLoop loop;
+  std::vector<std::string> made;
+  TLNK330ComPort port(loop, [&](const std::string& name) -> std::unique_ptr<SerialDevice> {
+    made.push_back(name);
+    if (name != "demo") return nullptr;
+    return std::make_unique<FakeSerialDevice>();
+  });
+  port.SetPort("/dev/ttyS7");
+  EXPECT_FALSE(port.Open());
+  EXPECT_FALSE(port.Connected());
+  EXPECT_FALSE(port.LastOpenError().empty());
+  port.SetPort("demo");
+  EXPECT_TRUE(port.Open());
+  port.Close();
+  EXPECT_TRUE(port.Open());
+  EXPECT_THAT(made, ElementsAre("/dev/ttyS7", "demo", "demo"));
+}
+
 }  // namespace
