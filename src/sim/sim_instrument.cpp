@@ -8,7 +8,54 @@ constexpr std::uint16_t kReadUniqueIdWithLongTag = 21;
 }  // namespace
 
 SimInstrument::SimInstrument(const SimIdentity& identity) : identity_(identity) {
+  // A level transmitter on a 5 m tank: level, the volume it holds, the temperature and the
+  // fill in percent.
+  SimDeviceVariable level;
+  level.Code = 0;
+  level.Classification = 69;
+  level.UnitCode = kUnitMeter;
+  level.Base = 2.5;
+  level.Swing = 1.5;
+  level.PeriodMs = 20 * 60 * 1000;
+  level.Noise = 0.004;
+  level.UpperLimit = 6.0;
+  level.LowerLimit = 0.0;
+  level.MinSpan = 0.1;
+  level.SensorSerial = identity.DeviceID;
+  SimDeviceVariable volume = level;
+  volume.Code = 1;
+  volume.Classification = 68;
+  volume.UnitCode = kUnitCubicMeter;
+  volume.Follows = 0;
+  volume.Factor = 3.2;  // m3 per m of level
+  volume.Noise = 0.0;
+  volume.UpperLimit = 20.0;
+  SimDeviceVariable temperature;
+  temperature.Code = 2;
+  temperature.Classification = 64;
+  temperature.UnitCode = kUnitDegC;
+  temperature.Base = 18.0;
+  temperature.Swing = 2.0;
+  temperature.PeriodMs = 45 * 60 * 1000;
+  temperature.Noise = 0.05;
+  temperature.UpperLimit = 85.0;
+  temperature.LowerLimit = -40.0;
+  temperature.MinSpan = 1.0;
+  temperature.SensorSerial = identity.DeviceID;
+  SimDeviceVariable fill = volume;
+  fill.Code = 3;
+  fill.Classification = 0;
+  fill.UnitCode = kUnitPercent;
+  fill.Factor = 100.0 / 5.0;
+  fill.UpperLimit = 120.0;
+  fill.MinSpan = 1.0;
+  Process.Variables = {level, volume, temperature, fill};
+  Process.Output.UpperRange = 5.0;
+  Process.Output.LowerRange = 0.0;
+  Process.Seed = identity.DeviceID;
+
   SetCommand(0, [this](const SimRequest&) { return IdentityReply(); });
+  RegisterUniversalCommands();
 }
 
 std::array<std::uint8_t, 5> SimInstrument::UniqueAddress() const {
@@ -33,7 +80,8 @@ bool SimInstrument::IsAddressed(const SimRequest& request) const {
   address[0] &= 0x3F;
   if (address == UniqueAddress()) return true;
   const bool broadcast = std::all_of(address.begin(), address.end(), [](std::uint8_t b) { return b == 0; });
-  return broadcast && (request.Command == kReadUniqueIdWithTag || request.Command == kReadUniqueIdWithLongTag);
+  return broadcast && (request.Command == kReadUniqueIdWithTag || request.Command == kReadUniqueIdWithLongTag) &&
+         HasCommand(request.Command);
 }
 
 void SimInstrument::SetCommand(std::uint16_t command, CommandHandler handler) {
@@ -61,7 +109,10 @@ std::optional<SimAnswer> SimInstrument::Answer(const SimRequest& request, std::i
   } else {
     reply = SimReply::Error(kRcNotImplemented);
   }
-  if (reply.NoAnswer) return std::nullopt;
+  if (reply.NoAnswer) {
+    if (reply.After) reply.After();
+    return std::nullopt;
+  }
 
   SimAnswerFrame frame;
   frame.Request = &request;
@@ -74,6 +125,7 @@ std::optional<SimAnswer> SimInstrument::Answer(const SimRequest& request, std::i
   SimAnswer answer;
   answer.Bytes = BuildSlaveAnswer(frame);
   AfterAnswer(request, reply);
+  if (reply.After) reply.After();
 
   if (faults.WrongCheckByte) answer.Bytes.back() ^= 0x5A;
   if (faults.DropByteAt >= 0 && faults.DropByteAt < static_cast<int>(answer.Bytes.size()))
@@ -87,8 +139,48 @@ std::optional<SimAnswer> SimInstrument::Answer(const SimRequest& request, std::i
 }
 
 std::uint8_t SimInstrument::DeviceStatus() const {
-  return static_cast<std::uint8_t>(ExtraDeviceStatus | (coldStart_ ? kFdsColdStart : 0) |
-                                   (configChanged_ ? kFdsConfigChanged : 0));
+  std::uint8_t status = ExtraDeviceStatus;
+  if (coldStart_) status |= kFdsColdStart;
+  if (configChanged_) status |= kFdsConfigChanged;
+  bool saturated = false;
+  LoopCurrent(&saturated);
+  if (saturated) status |= kFdsCurrentSaturated;
+  if (Process.Output.FixedCurrent || IsMultidrop()) status |= kFdsCurrentFixed;
+  if (Process.OutOfLimits(Process.Assignment[0], nowMs_)) status |= kFdsPvOutOfLimits;
+  for (int i = 1; i < Process.DynamicCount(); ++i)
+    if (Process.OutOfLimits(Process.Assignment[i], nowMs_)) status |= kFdsNonPvOutOfLimits;
+  SimBytes now = AdditionalStatus();
+  SimBytes seen = lastReadStatus_;
+  seen.resize(now.size(), 0);
+  if (now != seen) status |= kFdsMoreStatus;
+  return status;
+}
+
+double SimInstrument::LoopCurrent(bool* saturated) const {
+  return Process.LoopCurrent(nowMs_, IsMultidrop(), saturated);
+}
+
+SimBytes SimInstrument::AdditionalStatus() const {
+  // Bytes 0-5 device-specific; then, before HART 7, two operating-mode bytes and three bytes
+  // each of saturated and fixed analog outputs; from HART 7 on, extended device status,
+  // operating mode, standardized status 0 and 1, analog channel saturated, standardized status
+  // 2 and 3, analog channel fixed.
+  SimBytes bytes(DeviceSpecificStatus.begin(), DeviceSpecificStatus.end());
+  bool saturated = false;
+  LoopCurrent(&saturated);
+  const std::uint8_t fixed = (Process.Output.FixedCurrent || IsMultidrop()) ? 0x01 : 0x00;
+  if (IsHart7()) {
+    bytes.insert(bytes.end(), {ExtendedStatus, OperatingMode, 0, 0, static_cast<std::uint8_t>(saturated ? 1 : 0),
+                               0, 0, fixed});
+  } else {
+    bytes.insert(bytes.end(), {OperatingMode, 0, static_cast<std::uint8_t>(saturated ? 1 : 0), 0, 0, fixed, 0, 0});
+  }
+  return bytes;
+}
+
+void SimInstrument::MasterReset() {
+  coldStart_ = true;
+  Process.Output.FixedCurrent.reset();
 }
 
 void SimInstrument::MarkConfigurationChanged() {

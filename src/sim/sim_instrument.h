@@ -5,6 +5,7 @@
 #include "sim/sim_answer.h"
 #include "sim/sim_faults.h"
 #include "sim/sim_frame.h"
+#include "sim/sim_process.h"
 
 #include <array>
 #include <cstdint>
@@ -44,16 +45,20 @@ struct SimConfig {
 
 // What a command handler answers: a response code and the payload after the status bytes.
 // An instrument that must not answer at all (a tag that is not its own) sets NoAnswer.
+// A change that must wait until the answer has been framed (a new polling address or a new
+// number of preambles applies from the next request on) goes into After.
 struct SimReply {
   std::uint8_t ResponseCode = 0;
   SimBytes Payload;
   bool NoAnswer = false;
+  std::function<void()> After;
 
-  static SimReply Error(std::uint8_t code) { return SimReply{code, {}, false}; }
-  static SimReply Silence() { return SimReply{0, {}, true}; }
+  static SimReply Error(std::uint8_t code) { return SimReply{code, {}, false, {}}; }
+  static SimReply Silence() { return SimReply{0, {}, true, {}}; }
 };
 
-// Response codes the simulated instruments use.
+// Response codes the simulated instruments use. Codes 9 to 15 mean different things for
+// different commands.
 enum : std::uint8_t {
   kRcSuccess = 0,
   kRcInvalidSelection = 2,
@@ -62,12 +67,20 @@ enum : std::uint8_t {
   kRcTooFewData = 5,
   kRcWriteProtected = 7,
   kRcWarnSetToNearest = 8,
-  kRcLowerTooHigh = 9,
-  kRcLowerTooLow = 10,
-  kRcUpperTooHigh = 11,
-  kRcUpperTooLow = 12,
-  kRcSpanTooSmall = 14,
-  kRcInMultidrop = 11,  // command 40 in multidrop mode (same number as kRcUpperTooHigh)
+  kRcInvalidDate = 9,           // command 18
+  kRcCounterMismatch = 9,       // command 38
+  kRcWrongCurrentMode = 9,      // commands 45, 46: not in fixed-current mode
+  kRcProcessTooHigh = 9,        // commands 36, 37
+  kRcProcessTooLow = 10,        // commands 36, 37
+  kRcLowerTooHigh = 9,          // command 35
+  kRcLowerTooLow = 10,          // command 35
+  kRcUpperTooHigh = 11,         // command 35
+  kRcInMultidrop = 11,          // command 40
+  kRcInvalidVariable = 11,      // command 53
+  kRcUpperTooLow = 12,          // command 35
+  kRcInvalidUnits = 12,         // command 53
+  kRcSpanTooSmall = 14,         // commands 35, 36, 37
+  kRcStatusMismatch = 14,       // command 48 (a warning)
   kRcAccessRestricted = 16,
   kRcBusy = 32,
   kRcNotImplemented = 64,
@@ -113,7 +126,15 @@ public:
   bool HasCommand(std::uint16_t command) const { return commands_.count(command) != 0; }
 
   SimConfig Config;
+  SimProcess Process;
   SimFaults Faults;
+  // Command-48 bytes: device-specific status (the first six bytes) and operating mode.
+  std::array<std::uint8_t, 6> DeviceSpecificStatus{};
+  std::uint8_t OperatingMode = 0;
+  // The additional status a command 48 answers with, as it stands now.
+  SimBytes AdditionalStatus() const;
+  bool IsMultidrop() const { return Config.LoopCurrentMode == 0; }
+  double LoopCurrent(bool* saturated = nullptr) const;
   int TurnaroundMs = 20;
   // Field device status bits a test or model forces on, besides those the state produces.
   std::uint8_t ExtraDeviceStatus = 0;
@@ -140,13 +161,20 @@ protected:
   virtual void AfterAnswer(const SimRequest& request, const SimReply& reply);
 
   SimReply IdentityReply() const;  // the command-0 payload
+  // What a master reset (command 42) restores once its answer is out.
+  virtual void MasterReset();
+  bool WriteProtected() const { return Process.Output.WriteProtect == 1; }
 
   bool coldStart_ = true;
   bool configChanged_ = false;
   std::uint16_t configChangeCounter_ = 0;
 
 private:
+  void RegisterUniversalCommands();
+  SimReply Write(SimReply reply);  // marks the configuration changed when the write succeeded
+
   SimIdentity identity_;
+  SimBytes lastReadStatus_;  // additional status as the master last read it
   std::map<std::uint16_t, CommandHandler> commands_;
   int requestCount_ = 0;
   std::optional<SimRequest> lastRequest_;
