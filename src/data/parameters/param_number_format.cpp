@@ -1,6 +1,7 @@
 #include "data/parameters/param_number_format.h"
 
 #include "core/format.h"
+#include "core/number_text.h"
 
 #include <cctype>
 #include <charconv>
@@ -46,36 +47,7 @@ std::string FormatParamDisplayNumber(double value, int decimals, const TParamNum
   return (negative ? "-" : "") + grouped + fraction;
 }
 
-bool ParseParamReal(std::string_view text, double& value) {
-  text = Trim(text);
-  if (text.empty()) return false;
-  std::string normal;
-  normal.reserve(text.size());
-  int separators = 0;
-  for (char c : text) {
-    if (c == ',' || c == '.') {
-      ++separators;
-      normal += '.';
-    } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == 'e' || c == 'E') {
-      normal += c;
-    } else {
-      return false;  // no "inf", "nan", hex or grouping
-    }
-  }
-  if (separators > 1) return false;
-  size_t start = 0;
-  if (normal[0] == '+') {
-    start = 1;
-    if (normal.size() > 1 && (normal[1] == '+' || normal[1] == '-')) return false;
-  }
-  double parsed = 0;
-  const char* first = normal.data() + start;
-  const char* last = normal.data() + normal.size();
-  const auto result = std::from_chars(first, last, parsed, std::chars_format::general);
-  if (result.ec != std::errc() || result.ptr != last) return false;
-  value = parsed;
-  return true;
-}
+bool ParseParamReal(std::string_view text, double& value) { return TryStrToReal(text, value); }
 
 bool ParseParamInteger(std::string_view text, long long& value) {
   text = Trim(text);

@@ -20,8 +20,8 @@ void SetParamNumberFormat(const TParamNumberFormat& format);
 // 1234.5 with 3 decimals → "1 234,500".
 std::string FormatParamDisplayNumber(double value, int decimals, const TParamNumberFormat& format);
 
-// A real in general form ("-1.5", "3,79999995231628", "1,5E-7"): one optional sign, digits with
-// at most one decimal separator ("," or "."), an optional exponent; blanks around are allowed.
+// A real in general form ("-1.5", "3,79999995231628", "1,5E-7") with "," or "." as the decimal
+// separator (the core reader of number texts).
 bool ParseParamReal(std::string_view text, double& value);
 // A decimal integer with an optional sign, blanks around allowed.
 bool ParseParamInteger(std::string_view text, long long& value);

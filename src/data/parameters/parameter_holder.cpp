@@ -1,5 +1,6 @@
 #include "data/parameters/parameter_holder.h"
 
+#include "core/atomic_file.h"
 #include "core/clock.h"
 #include "core/format.h"
 #include "data/parameters/param_number_format.h"
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 #include <vector>
 
 int TParameterHolder::SaveToStream(std::ostream& stream) const {
@@ -67,25 +67,7 @@ int TParameterHolder::SaveToFile(const std::string& fileName, bool overwrite) co
   if (fs::exists(fileName, error) && !overwrite) return 0;
   std::ostringstream text;
   const int written = SaveToStream(text);
-  // Written beside the target and renamed over it, so a failed write never leaves half a file.
-  const std::string temporary = fileName + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return 0;
-    out << text.str();
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temporary, error);
-      return 0;
-    }
-  }
-  fs::rename(temporary, fileName, error);
-  if (error) {
-    fs::remove(temporary, error);
-    return 0;
-  }
-  return written;
+  return WriteFileAtomically(fileName, text.str()) ? written : 0;
 }
 
 int TParameterHolder::LoadFromFile(const std::string& fileName) {

@@ -73,33 +73,19 @@ void FillSample(TParameterItems& items) {
 
 }  // namespace
 
-TEST(ParamNumbers, RealsReadWithEitherSeparator) {
-  struct Case {
-    const char* text;
-    bool ok;
-    double value;
-  };
-  const Case cases[] = {{"3,79999995231628", true, 3.79999995231628},
-                        {"3.79999995231628", true, 3.79999995231628},
-                        {" -12,5 ", true, -12.5},
-                        {"+7", true, 7},
-                        {"1,5E-7", true, 1.5e-7},
-                        {"1E20", true, 1e20},
-                        {"1.234,5", false, 0},
-                        {"1 234", false, 0},
-                        {"abc", false, 0},
-                        {"", false, 0},
-                        {"INF", false, 0},
-                        {"0x10", false, 0}};
-  for (const Case& c : cases) {
-    double value = 0;
-    EXPECT_EQ(c.ok, ParseParamReal(c.text, value)) << c.text;
-    if (c.ok) {
-      EXPECT_DOUBLE_EQ(c.value, value) << c.text;
-    }
-  }
+TEST(ParameterItemXml, RealsAreWrittenInTheGivenFormAndReadWithEitherSeparator) {
   EXPECT_EQ("3,79999995231628", ParamRealXmlText(3.8f, ','));
   EXPECT_EQ("3.79999995231628", ParamRealXmlText(3.8f, '.'));
+  TParameterItems items;
+  ReadItems(items, R"(<Parameters_Data>
+    <Item ID="1" MinValue="3,79999995231628" MinValueCheck="true" MaxValue="22.5" MaxValueCheck="true" Value="4,25"/>
+    <Item ID="2" MinValue="1.234,5" MaxValue="1 000" Value="x"/>
+  </Parameters_Data>)");
+  EXPECT_EQ(3.8f, items[0].MinValue());
+  EXPECT_EQ(22.5f, items[0].MaxValue());
+  EXPECT_EQ(4.25f, items[0].Value());
+  EXPECT_EQ(0, items[1].MinValue()) << "texts that are not reals are ignored";
+  EXPECT_EQ(0, items[1].MaxValue());
 }
 
 TEST(ParameterItemXml, FullFormKeepsItsAttributeOrderAndRoundTrips) {
