@@ -383,4 +383,52 @@ TDevice THART_Generic::GetDeviceIDData() const {
   return d;
 }
 
-void THART_Generic::UpdateStatusHolderClass(std::int32_t) {}
+// ---------------------------------------------------------------------------------------------
+// Owned holders
+
+std::unique_ptr<THART_GenericMeasBlock> THART_Generic::AllocMeasBlock() {
+  return std::make_unique<THART_GenericMeasBlock>();
+}
+
+std::unique_ptr<TBaseStatusAndErrorHolder> THART_Generic::AllocAdditionalTransmitterStatusHolder(
+    std::int32_t revision) {
+  if (revision >= 7) return std::make_unique<TAdditionalDevStatusAndErrorHV7>();
+  return std::make_unique<TAdditionalTransmitterStatusAndError>();
+}
+
+bool THART_Generic::StatusHolderFitsRevision(const TBaseStatusAndErrorHolder& holder, std::int32_t revision) const {
+  if (revision >= 7) return dynamic_cast<const TAdditionalDevStatusAndErrorHV7*>(&holder) != nullptr;
+  return dynamic_cast<const TAdditionalTransmitterStatusAndError*>(&holder) != nullptr;
+}
+
+std::unique_ptr<TCustomDevSlotItemsHolder> THART_Generic::AllocSlotItemsHolder() {
+  return std::make_unique<TBasicDevSlotItemsHolder>();
+}
+
+THART_GenericMeasBlock& THART_Generic::GetMeasBlock() {
+  if (!FMeasBlock) FMeasBlock = AllocMeasBlock();
+  return *FMeasBlock;
+}
+
+TBaseStatusAndErrorHolder& THART_Generic::GetAdditionalTransmitterStatusAndError() {
+  if (!FAdditionalTransmitterStatus)
+    FAdditionalTransmitterStatus = AllocAdditionalTransmitterStatusHolder(FDeviceIdentData->GetDeviceHARTRev());
+  return *FAdditionalTransmitterStatus;
+}
+
+TCustomDevSlotItemsHolder& THART_Generic::GetSlotItemsHolder() {
+  if (!FSlotItemsHolder) FSlotItemsHolder = AllocSlotItemsHolder();
+  return *FSlotItemsHolder;
+}
+
+void THART_Generic::UpdateStatusHolderClass(std::int32_t revision) {
+  if (!FAdditionalTransmitterStatus) {
+    // Nobody holds the current one yet: the next use creates the right class.
+    return;
+  }
+  if (StatusHolderFitsRevision(*FAdditionalTransmitterStatus, revision)) return;
+  // Listeners hear about the old holder while it is still whole, and before it is freed.
+  FAdditionalTransmitterStatus->NotifyBeforeDestroy();
+  FAdditionalTransmitterStatus = AllocAdditionalTransmitterStatusHolder(revision);
+  if (OnStatusHolderReplaced) OnStatusHolderReplaced(*this, *FAdditionalTransmitterStatus);
+}

@@ -10,7 +10,12 @@
 #include <vector>
 
 #include "core/secret_mask.h"
+#include "hart/base_status_and_error_holder.h"
+#include "hart/batch_list_item.h"
+#include "hart/dev_slot_items_holder.h"
 #include "hart/device_ident_data.h"
+#include "hart/hart_command_records.h"
+#include "hart/hart_generic_meas_block.h"
 #include "hart/hart_types.h"
 
 class THART_Generic {
@@ -68,6 +73,8 @@ public:
   std::vector<std::uint8_t> GetOutgoingFrame() const;
   const std::uint8_t* GetOutgoingFrameData() const { return FOutgoingFrame.data(); }
   int GetOutgoingCount() const { return FOutgoingIndex; }
+  // Empties the outgoing buffer (and its secret mask).
+  void ClearOutgoingFrame();
   // Which bytes of the finished request are secret.
   const SecretMask& GetOutgoingSecretMask() const { return FOutgoingSecretMask; }
 
@@ -139,8 +146,119 @@ public:
   std::uint8_t GetDevProfileCode() const { return FDevProfileCode; }
   std::uint8_t GetLoopCurrentMode() const { return FLoopCurrentMode; }
 
-  // Makes sure the additional-status holder fits the revision.
-  virtual void UpdateStatusHolderClass(std::int32_t revision);
+  // ---- Owned holders (created on first use through the virtual Alloc... operations) ----
+  THART_GenericMeasBlock& GetMeasBlock();
+  TBaseStatusAndErrorHolder& GetAdditionalTransmitterStatusAndError();
+  TCustomDevSlotItemsHolder& GetSlotItemsHolder();
+  // Keeps the additional-status holder when it fits the revision class, else replaces it: the
+  // old holder's listeners hear OnBeforeDestroy first, then OnStatusHolderReplaced is raised.
+  void UpdateStatusHolderClass(std::int32_t revision);
+  std::function<void(THART_Generic& Sender, TBaseStatusAndErrorHolder& NewHolder)> OnStatusHolderReplaced;
+
+  // ---- Universal and common-practice commands: request builders ----
+  // Each returns whether a complete request is in the outgoing buffer; when not, the buffer is
+  // empty. Long-frame builders need a usable long address.
+  bool RdPrimaryVariable();
+  bool RdCurrentPercentOfRange();
+  bool RdCurrAndFourDVar();
+  bool WrPollAddr();
+  bool ReadLoopConfiguration();
+  bool ReadDynamicVariableClassifications();
+  bool ReadDeviceVariablesWithStatus(const std::vector<std::uint8_t>& slotCodes);  // 1..8 codes
+  bool RdUniqueIDWithTAG(const std::string& tag);
+  bool RdMessage();
+  bool RdTagDescDate();
+  bool RdPVSensorInfo();
+  bool RdPVOutputInfo();
+  bool RdFinallAssNum();
+  bool WrMessage();
+  bool WrTagDescDate();
+  bool WrFinallAssNum();
+  bool ReadLongTag();
+  bool ReadUniqueIDWithLongTag(const std::string& longTag);
+  bool WriteLongTag();
+  bool RDTransVars(const std::vector<std::uint8_t>& slotCodes);  // 1..4 codes
+  bool WrDampingvalue();
+  bool WrPVRangeValue();
+  bool SetupUpperRangeValue();
+  bool SetupLowerRangeValue();
+  bool ResetConfigChangedFlag(std::uint16_t counter);
+  bool EEPROM_Control(std::uint8_t code);
+  bool EnterExitFixCurrentMode(float mA);
+  bool ExitFixCurrentMode() { return EnterExitFixCurrentMode(0.0f); }
+  bool PerformMasterReset();
+  bool SetPrimaryVariableZero();
+  bool WrPrimaryVariableUnits(std::uint8_t unitCode);
+  bool TrimDACZero(float mA);
+  bool TrimDACGain(float mA);
+  bool ReadAdditionalTransmitteStatus(std::uint8_t byteCount);
+  bool RdAllAdditionalTransmitteStatus() { return ReadAdditionalTransmitteStatus(0); }
+  bool WrPVSensorSerialNumber(std::uint32_t serial);
+  bool RdDynamicVarAssign();
+  bool WrDynamicVarAssign();
+  bool WrTransmitterVarUnits(std::uint8_t variableCode, std::uint8_t unitCode);
+  virtual bool RdTransmitterVarInfo(std::uint8_t variableCode);
+  bool WrNumberOfResponsePreambles(std::uint8_t count);
+
+  // ---- Values kept from the answers, and the setters used before a write ----
+  std::string GetTag() const { return FDeviceIdentData->GetTag(); }
+  void SetTag(const std::string& v) { FDeviceIdentData->SetTag(v); }
+  std::string GetDescriptor() const { return FDeviceIdentData->GetDescriptor(); }
+  void SetDescriptor(const std::string& v) { FDeviceIdentData->SetDescriptor(v); }
+  TDateTimeParts GetDate() const { return FDeviceIdentData->GetDate(); }
+  void SetDate(const TDateTimeParts& v) { FDeviceIdentData->SetDate(v); }
+  std::string GetMessage() const { return FDeviceIdentData->GetMessages(); }
+  void SetMessage(const std::string& v) { FDeviceIdentData->SetMessages(v); }
+  std::uint32_t GetFinalAssNumber() const { return FDeviceIdentData->GetFinalAssemblyNumber(); }
+  void SetFinalAssNumber(std::uint32_t v) { FDeviceIdentData->SetFinalAssemblyNumber(v); }
+  void SetLoopCurrentMode(std::uint8_t mode) { FLoopCurrentMode = mode; }
+  void SetDamping(float damping) { FDamping = damping; }
+  float GetDamping() const { return FDamping; }
+  void SetPVRangeValue(const THART_RdWrPVRangeValue& v) { FPVRangeValue = v; }
+  const THART_RdWrPVRangeValue& GetPVRangeValue() const { return FPVRangeValue; }
+  const TPASCAL_RdPVSensorInfo& GetSensorInfo() const { return FSensorInfo; }
+  const TPASCAL_RdPVOutputInfo& GetOutputInfo() const { return FOutputInfo; }
+  bool DeviceIsWriteProtected() const { return FOutputInfo.WriteProtectCode == 1; }
+  float GetFixedCurrentValue() const { return FFixedCurrentModeOff ? 0.0f : FFixedCurrentModeValue; }
+  bool GetFixedCurrentModeOff() const { return FFixedCurrentModeOff; }
+  const THART_DynamicVariableClassifications& GetDynamicVariableClassifications() const {
+    return FDynamicVariableClassifications;
+  }
+  // A negative PV code or a count of 0 leaves nothing to write; otherwise the count is the
+  // position of the last positive code (unset codes before it are sent as 0).
+  void SetDynamicVarAssign(int byteCount, int pv, int sv, int tv, int qv);
+  std::uint8_t GetDynamicVarAssign(THART_DynamicVariableAssigments& codes) const;
+  THART_RdTransmitterVarInfoRec GetTransmitterVarInfo() const { return FTransmitterVarInfo; }
+  std::uint8_t GetLastRDWRIndex() const { return FLastRDWRIndex; }
+
+  // ---- Command names ----
+  virtual std::string GetCommandNameStr(std::uint16_t cmd) const;
+  std::string GetLastTransmittedCommandNameStr() const { return GetCommandNameStr(FCmdTransmitted); }
+  std::string GetLastReceivedCommandNameStr() const { return GetCommandNameStr(FCmdReceived); }
+
+  // ---- Batches ----
+  void AddBatchItem(TQueryFnc query, TIndexFnc index = {}, TControlAndAnswerFnc control = {},
+                    TControlAndAnswerFnc separator = {});
+  void ClearBatchList() { FBatchList.clear(); }
+  const std::vector<TBatchListItem>& GetBatchList() const { return FBatchList; }
+  int GetBatchCount() const { return static_cast<int>(FBatchList.size()); }
+  static int CommandSeparatorForBatch() { return 4; }
+  void PrepareIdentBatch();
+  virtual void PrepareMeasBatch();
+  virtual void AddBatchTo_GetDeviceStatusBatch();
+  virtual void PrepareGetDeviceStatusBatch();
+  virtual void AddBatchTo_StartInfoBatch();
+  virtual void PrepareStartInfoBatch();
+  void PrepareWrSAddressBatch();
+  void AddBatchTo_WrTagDescDateBatch();
+  void AddBatchTo_RdTagDescDateBatch();
+  void AddBatchTo_WrMessageBatch();
+  void AddBatchTo_WrFinnalAssNBatch();
+  void AddBatchTo_WrLongTagBatch();
+  void AddBatchTo_IfNeedWrLongTagBatch();
+  virtual void PrepareRecordingCMDBatch(int recordingMode, int recordingOptions);
+  virtual void PrepareSetHibaAram22mABatch();
+  virtual void AddBatchTo_SetHibaAram22mABatch();
 
 protected:
   // Handlers run by Process for accepted answers; descendants add their device-specific ones.
@@ -158,10 +276,45 @@ protected:
   virtual void DoOutgoingFrameAssembled();
   // Leaves an empty outgoing buffer and reports that no request was built.
   bool NoFrame();
-  void ClearOutgoingFrame();
 
-  // Command-0 (and 11, 21) answer handler.
+  // Creators of the owned holders; descendants supply their own classes.
+  virtual std::unique_ptr<THART_GenericMeasBlock> AllocMeasBlock();
+  virtual std::unique_ptr<TBaseStatusAndErrorHolder> AllocAdditionalTransmitterStatusHolder(std::int32_t revision);
+  // Whether `holder` belongs to the class family that `revision` needs.
+  virtual bool StatusHolderFitsRevision(const TBaseStatusAndErrorHolder& holder, std::int32_t revision) const;
+  // The per-variable slot list; the instrument-type registry overrides this with its own holder.
+  virtual std::unique_ptr<TCustomDevSlotItemsHolder> AllocSlotItemsHolder();
+
+  // Starts a long request; false (empty buffer) without a usable long address.
+  bool StartLongRequest(std::uint16_t cmd);
+  // A long request without data.
+  bool SimpleLongRequest(std::uint16_t cmd);
+
+  // Answer handlers (payload already checked by Process).
   bool Process_RDUNIQUEID();
+  bool Process_RDPRIMARYVARIABLE();
+  bool Process_RDCURRENTPERCENTOFRANGE();
+  bool Process_RDCURRANDFOURDVAR();
+  bool Process_WRPOLLADDR();
+  bool Process_READLOOPCONFIGURATION();
+  bool Process_READDYNAMICVARIABLECLASSIFICATIONS();
+  bool Process_READDEVICEVARIABLESWITHSTATUS();
+  bool Process_RDMESSAGE();
+  bool Process_RDTAGDESCDATE();
+  bool Process_RDPVSENSORINFO();
+  virtual bool Process_RDPVOUTPUTINFO();
+  bool Process_RDFINALLASSNUM();
+  bool Process_READLONGTAG();
+  bool Process_RDTRANSVARS();
+  bool Process_WRDAMPINGVALUE();
+  bool Process_WRPVRANGEVALUE();
+  bool Process_RESETCONFIGCHANGEDFLAG();
+  bool Process_ENTEREXITFIXCURRENTMODE();
+  bool Process_READADDITIONALTRANSMITTESTATUS();
+  bool Process_RDDYNAMICVARASSIGN();
+  virtual bool Process_RDTRANSMITTERVARINFO();
+  // Commands whose answer stores nothing: accepted when the payload holds `minPayload` bytes.
+  bool Process_NoData(int minPayload);
 
   TBufferType FOutgoingFrame{};
   TBufferType FInboundFrame{};
@@ -200,7 +353,25 @@ protected:
   std::uint8_t FDevProfileCode = 0;
   std::uint8_t FLoopCurrentMode = 0;
 
+  TPASCAL_RdPVSensorInfo FSensorInfo;
+  TPASCAL_RdPVOutputInfo FOutputInfo;
+  THART_RdWrPVRangeValue FPVRangeValue;
+  float FDamping = 0;
+  float FFixedCurrentModeValue = 0;
+  bool FFixedCurrentModeOff = true;
+  THART_DynamicVariableClassifications FDynamicVariableClassifications;
+  THART_DynamicVariableAssigments FDynamicVariableAssigments;
+  std::uint8_t FDynamicVariableAssigmentsByteNum = 0;
+  THART_RdTransmitterVarInfoRec FTransmitterVarInfo;
+  std::uint8_t FRequestedByteCntAtRdDevVarWStatus = 0;
+  std::uint8_t FRequestedByteCntAtCmd33 = 0;
+  std::uint8_t FLastRDWRIndex = 0;
+
+  std::vector<TBatchListItem> FBatchList;
   std::unique_ptr<TDeviceIdentData> FDeviceIdentData;
+  std::unique_ptr<THART_GenericMeasBlock> FMeasBlock;
+  std::unique_ptr<TBaseStatusAndErrorHolder> FAdditionalTransmitterStatus;
+  std::unique_ptr<TCustomDevSlotItemsHolder> FSlotItemsHolder;
 
 private:
   void SetInboundFrame(const std::uint8_t* Buffer, int Count);

@@ -79,7 +79,3 @@ bool THART_Generic::CopyUniqueIDDataFromOther(const THART_Generic* other) {
   UpdateStatusHolderClass(FDeviceIdentData->GetDeviceHARTRev());
   return true;
 }
-
-void THART_Generic::RegisterUniversalHandlers() {
-  SetCommandHandler(0, [this] { return Process_RDUNIQUEID(); });
-}
