@@ -2,18 +2,13 @@
 // state. Writes change that state, so a master reads back what it wrote.
 #include "sim/sim_instrument.h"
 
+#include "core/clock.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
 namespace {
-
-bool IsValidDate(int day, int month, int year) {
-  if (month < 1 || month > 12 || day < 1) return false;
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -172,7 +167,7 @@ void SimInstrument::RegisterUniversalCommands() {
   SetCommand(18, [=, this](R r) {
     if (r.Data.size() < 21) return SimReply::Error(kRcTooFewData);
     if (WriteProtected()) return SimReply::Error(kRcWriteProtected);
-    if (!IsValidDate(r.Data[18], r.Data[19], 1900 + r.Data[20])) return SimReply::Error(kRcInvalidDate);
+    if (!IsValidDate(1900 + r.Data[20], r.Data[19], r.Data[18])) return SimReply::Error(kRcInvalidDate);
     Config.Tag = Unpacked(r.Data, 0, 6);
     Config.Descriptor = Unpacked(r.Data, 6, 12);
     Config.Day = r.Data[18];
