@@ -17,8 +17,6 @@ namespace {
 // Longest wait for the tty to take more bytes during one write.
 constexpr int kWriteStallMs = 2000;
 
-bool IsLostError(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
-
 // Unix98 pseudo-terminal slaves (majors 136-143) carry bytes, not bits: they have no parity or
 // character size, and some refuse a request for them.
 bool IsPseudoTerminal(int fd) {
@@ -217,7 +215,9 @@ void TermiosSerialDevice::Readable() {
   const size_t before = input_.size();
   std::uint8_t chunk[256];
   int lost = 0;
-  while (true) {
+  // A bounded number of reads per turn: a flooding line must not keep the loop here for ever
+  // (the watch calls again while bytes remain).
+  for (int turns = 0; turns < 64; ++turns) {
     const ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n > 0) {
       for (ssize_t i = 0; i < n && input_.size() < static_cast<size_t>(InputQueueSize); ++i) input_.push_back(chunk[i]);
@@ -239,12 +239,8 @@ void TermiosSerialDevice::Readable() {
     OnReceived(waiting);
     if (!*self) return;
   }
-  if (lost != 0 && IsOpen()) {
-    if (IsLostError(lost) || lost == EBADF)
-      PortLost(EIO);
-    else
-      PortLost(lost);
-  }
+  // EIO, ENXIO, ENODEV or a hang-up: the device is gone.
+  if (lost != 0 && IsOpen()) PortLost(lost);
 }
 
 void TermiosSerialDevice::PortLost(int error) {
