@@ -41,3 +41,20 @@ TEST(DemoLine, OffersTheMakersModelsACustomerEditionAnotherMakerAndBothRevisions
   EXPECT_TRUE(otherMaker);
   EXPECT_EQ((std::set<int>{5, 7}), revisions);
 }
+
+TEST(DemoLine, MeasuredValuesStayInsideRangesAndLimitsOverHours) {
+  auto line = MakeDemoLine();
+  for (const auto& instrument : line->Instruments()) {
+    const SimProcess& process = instrument->Process;
+    std::set<double> levels;
+    for (std::int64_t t = 0; t < 3 * 3600 * 1000; t += 7 * 60 * 1000 + 13) {
+      SCOPED_TRACE(instrument->Config.Tag + " at " + std::to_string(t));
+      const double percent = process.PercentOfRange(t);
+      EXPECT_GT(percent, 5.0);
+      EXPECT_LT(percent, 95.0);
+      for (int i = 0; i < process.DynamicCount(); ++i) EXPECT_FALSE(process.OutOfLimits(process.Assignment[i], t));
+      levels.insert(process.Value(process.Assignment[0], t));
+    }
+    EXPECT_GT(levels.size(), 20u) << instrument->Config.Tag << " does not move";
+  }
+}
