@@ -313,39 +313,36 @@ float TParameterItem::PackString4(std::string_view text) {
   return std::bit_cast<float>(bits);
 }
 
-bool TParameterItem::RefuseByLimits(float value, bool raiseEvents) {
+bool TParameterItem::ThisValueIsPossibleAssignIn(float value) const {
+  if (FPValueType == t_pvalue_string) return false;
+  return !(FPMaxValueCheck && value > FPMaxValue) && !(FPMinValueCheck && value < FPMinValue);
+}
+
+// Both limits are tested, so one refused value can raise both events.
+bool TParameterItem::RefuseByLimits(float value) {
   bool refused = false;
   if (FPMaxValueCheck && value > FPMaxValue) {
     refused = true;
-    if (raiseEvents) {
-      FParamEventsLinks.ForEach([&](TParamEventsLink& link) {
-        if (link.OnValueTooBig) link.OnValueTooBig(*this, value, FPMaxValue);
-      });
-      if (OnItemValueTooBig) OnItemValueTooBig(*this, value, FPMaxValue);
-    }
+    FParamEventsLinks.ForEach([&](TParamEventsLink& link) {
+      if (link.OnValueTooBig) link.OnValueTooBig(*this, value, FPMaxValue);
+    });
+    if (OnItemValueTooBig) OnItemValueTooBig(*this, value, FPMaxValue);
   }
   if (FPMinValueCheck && value < FPMinValue) {
     refused = true;
-    if (raiseEvents) {
-      FParamEventsLinks.ForEach([&](TParamEventsLink& link) {
-        if (link.OnValueTooSmall) link.OnValueTooSmall(*this, value, FPMinValue);
-      });
-      if (OnItemValueTooSmall) OnItemValueTooSmall(*this, value, FPMinValue);
-    }
+    FParamEventsLinks.ForEach([&](TParamEventsLink& link) {
+      if (link.OnValueTooSmall) link.OnValueTooSmall(*this, value, FPMinValue);
+    });
+    if (OnItemValueTooSmall) OnItemValueTooSmall(*this, value, FPMinValue);
   }
   return refused;
-}
-
-bool TParameterItem::ThisValueIsPossibleAssignIn(float value) const {
-  if (FPValueType == t_pvalue_string) return false;
-  return !const_cast<TParameterItem*>(this)->RefuseByLimits(value, false);
 }
 
 bool TParameterItem::SetValue(float value) {
   if (FPValueType == t_pvalue_string) return false;
   FPOldval = FPValue;
   FPValueChangedAtLastAssignment = false;
-  const bool accepted = !RefuseByLimits(value, true);
+  const bool accepted = !RefuseByLimits(value);
   if (accepted) {
     FPValue = value;
     if (FPValueType == t_pvalue_string4) FPValueType = t_pvalue_single;

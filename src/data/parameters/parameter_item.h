@@ -166,7 +166,7 @@ private:
   void RebuildValueText();
   // The numeric write of a packed text: no limits, the item becomes t_pvalue_string4.
   bool WriteString4(float packed);
-  bool RefuseByLimits(float value, bool raiseEvents);
+  bool RefuseByLimits(float value);
 
   TParameterItems* FCollection;
   UpdateCounter FUpdateCount;

@@ -1,6 +1,7 @@
 #include "data/parameters/parameter_list_resources.h"
 
 #include "core/format.h"
+#include "data/parameters/parameter_items.h"
 
 #include <cctype>
 
@@ -26,4 +27,25 @@ bool FindParameterListResource(std::string_view name, std::string_view& data) {
 
 std::string ParameterTextKey(std::string_view resourceName, int parameterNumber, std::string_view field) {
   return Format("%s.P%0.2d_", {resourceName, parameterNumber}) + std::string(field);
+}
+
+int TranslateParameterTexts(TParameterItems& items, std::string_view resourceName,
+                            const std::function<bool(const std::string& key, std::string& text)>& translate) {
+  if (!translate) return 0;
+  int changed = 0;
+  for (int i = 0; i < items.Count(); ++i) {
+    TParameterItem& item = items[i];
+    if (item.ParameterNumberID() == -1) continue;
+    std::string name, description;
+    const bool hasName = translate(ParameterTextKey(resourceName, item.ParameterNumberID(), "Name"), name);
+    const bool hasDescription =
+        translate(ParameterTextKey(resourceName, item.ParameterNumberID(), "Description"), description);
+    if (!hasName && !hasDescription) continue;
+    item.BeginUpdate();
+    if (hasName) item.SetName(name);
+    if (hasDescription) item.SetDescription(description);
+    item.EndUpdate();
+    ++changed;
+  }
+  return changed;
 }

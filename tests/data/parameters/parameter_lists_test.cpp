@@ -168,3 +168,27 @@ TEST(ParameterLists, LookUpByNameIgnoresCase) {
   EXPECT_EQ("DevQorUE500_ParameterList.P100_Description",
             ParameterTextKey(kUE500ParameterListResName, 100, "Description"));
 }
+
+TEST(ParameterLists, TranslationReplacesOnlyTranslatedTexts) {
+  TParameterHolder holder;
+  holder.LoadFromParameterList(kHL600ParameterListResName);
+  holder.Parameters().AddUsed().SetName("no number");
+  const std::map<std::string, std::string> texts = {{"DevQorHL600_ParameterList.P04_Name", "Messmodus"},
+                                                    {"DevQorHL600_ParameterList.P97_Description", "Firmware"},
+                                                    {"DevQorHL600_ParameterList.Pxx_Name", "never"}};
+  int changes = 0;
+  holder.Parameters().OnItemChanged = [&](TParameterItems&, int, TParameterItem&) { ++changes; };
+  const int changed = TranslateParameterTexts(holder.Parameters(), kHL600ParameterListResName,
+                                              [&](const std::string& key, std::string& text) {
+                                                const auto found = texts.find(key);
+                                                if (found == texts.end()) return false;
+                                                text = found->second;
+                                                return true;
+                                              });
+  EXPECT_EQ(2, changed);
+  EXPECT_EQ(2, changes) << "one notification per changed item";
+  EXPECT_EQ("Messmodus", Item(holder, 4).Name());
+  EXPECT_EQ("Software version", Item(holder, 97).Name());
+  EXPECT_EQ("Firmware", Item(holder, 97).Description());
+  EXPECT_EQ("Density of the medium", Item(holder, 5).Name());
+}
