@@ -207,6 +207,13 @@ TEST(ParameterItem, PackedFourCharacterText) {
   EXPECT_EQ(2, valueChanges) << "every text write notifies";
   item.SetValueInStr("AB");
   EXPECT_EQ("AB", item.ValueInStr());
+  item.SetMaxValue(1);
+  item.SetMaxValueCheck(true);
+  EXPECT_FALSE(item.SetValue(2));
+  EXPECT_EQ("AB", item.ValueInStr()) << "a refused number leaves the packed text";
+  // A text whose last byte has the high bit set packs into a negative real: still a text.
+  EXPECT_TRUE(item.SetValueATDigit(9999, TParameterItem::PackString4("\xC3\xA9\xC3\xA9")));
+  EXPECT_EQ("\xC3\xA9\xC3\xA9", item.ValueInStr());
 
   TParameterItem number;
   EXPECT_TRUE(number.SetValueATDigit(9999, TParameterItem::PackString4("XY")));
