@@ -75,6 +75,7 @@ std::array<std::uint8_t, 5> SimInstrument::UniqueAddress() const {
 }
 
 bool SimInstrument::IsAddressed(const SimRequest& request) const {
+  if (RequirePreambles && request.Preambles < identity_.RequestPreambles) return false;
   if (!request.Long) return request.PollingAddress() == (identity_.PollingAddress & 0x3F);
   std::array<std::uint8_t, 5> address = request.Address;
   address[0] &= 0x3F;

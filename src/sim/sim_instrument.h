@@ -125,6 +125,10 @@ public:
   void RemoveCommand(std::uint16_t command);
   bool HasCommand(std::uint16_t command) const { return commands_.count(command) != 0; }
 
+  // When set, a request with fewer preambles than the instrument asks for is not understood
+  // (as with a receiver that needs longer to lock on).
+  bool RequirePreambles = false;
+
   SimConfig Config;
   SimProcess Process;
   SimFaults Faults;

@@ -89,6 +89,16 @@ TEST(SimInstrument, AnswersOnlyRequestsAddressedToIt) {
   EXPECT_EQ((std::array<std::uint8_t, 5>{0x97, 0x03, 0x0A, 0x1B, 0x01}), a.Address);  // master bit echoed
 }
 
+TEST(SimInstrument, CanRefuseRequestsWithFewerPreamblesThanItAsksFor) {
+  SimIdentity id = Hart5Identity();
+  id.RequestPreambles = 10;
+  OneInstrument sim(id);
+  EXPECT_EQ(1u, sim.Send(ShortRequest(5, 0, {}, 5)).size());  // tolerated unless required
+  sim.instrument.RequirePreambles = true;
+  EXPECT_TRUE(sim.Send(ShortRequest(5, 0, {}, 9)).empty());
+  EXPECT_EQ(1u, sim.Send(ShortRequest(5, 0, {}, 10)).size());
+}
+
 TEST(SimInstrument, RunsTheCommandTableIncludingModelAndEscapedCommands) {
   OneInstrument sim;
   sim.instrument.SetCommand(130, [](const SimRequest& r) {
