@@ -1,5 +1,7 @@
 #include "sim/sim_frame.h"
 
+#include <algorithm>
+
 namespace {
 constexpr std::uint8_t kShortRequest = 0x02;
 constexpr std::uint8_t kLongRequest = 0x82;
@@ -91,12 +93,14 @@ SimBytes BuildSlaveAnswer(const SimAnswerFrame& answer) {
   out.push_back(static_cast<std::uint8_t>((answer.OwnAddress[0] & 0x3F) | flags));
   if (request.Long) out.insert(out.end(), answer.OwnAddress.begin() + 1, answer.OwnAddress.end());
   out.push_back(request.CommandByte);
-  const std::size_t payload = answer.Payload ? answer.Payload->size() : 0;
-  out.push_back(static_cast<std::uint8_t>(payload + 2 + (request.Extended ? 2 : 0)));
+  const std::size_t overhead = 2 + (request.Extended ? 2 : 0);
+  // The byte count is one byte: a payload that does not fit is cut.
+  const std::size_t payload = std::min<std::size_t>(answer.Payload ? answer.Payload->size() : 0, 255 - overhead);
+  out.push_back(static_cast<std::uint8_t>(payload + overhead));
   if (request.Extended) PutU16(out, request.Command);
   out.push_back(answer.ResponseCode);
   out.push_back(answer.DeviceStatus);
-  if (payload) out.insert(out.end(), answer.Payload->begin(), answer.Payload->end());
+  if (payload) out.insert(out.end(), answer.Payload->begin(), answer.Payload->begin() + static_cast<std::ptrdiff_t>(payload));
   out.push_back(XorOf(out.data() + start, out.size() - start));
   return out;
 }

@@ -30,6 +30,11 @@ const SimDeviceVariable* SimProcess::Variable(int code) const {
   return const_cast<SimProcess*>(this)->Variable(code);
 }
 
+SimDeviceVariable& SimProcess::Pv() {
+  if (SimDeviceVariable* pv = Variable(Assignment[0])) return *pv;
+  return Variables.empty() ? spare_ : Variables.front();
+}
+
 int SimProcess::DynamicCount() const {
   return std::clamp(static_cast<int>(Variables.size()), 1, 4);
 }

@@ -62,8 +62,9 @@ public:
   const SimDeviceVariable* Variable(int code) const;
   // How many dynamic variables the instrument has (1..4).
   int DynamicCount() const;
-  SimDeviceVariable& Pv() { return *Variable(Assignment[0]); }
-  const SimDeviceVariable& Pv() const { return *Variable(Assignment[0]); }
+  // The variable mapped to the PV (a spare one when the mapping names no variable).
+  SimDeviceVariable& Pv();
+  const SimDeviceVariable& Pv() const { return const_cast<SimProcess*>(this)->Pv(); }
 
   // Value of a device variable at `nowMs`, in the base unit or in its own unit.
   double BaseValue(int code, std::int64_t nowMs) const;
@@ -74,4 +75,7 @@ public:
   // 20.5 mA); `saturated` tells whether it was clipped.
   double LoopCurrent(std::int64_t nowMs, bool multidrop, bool* saturated = nullptr) const;
   bool OutOfLimits(int code, std::int64_t nowMs) const;
+
+private:
+  SimDeviceVariable spare_;
 };
