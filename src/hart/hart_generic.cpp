@@ -33,6 +33,8 @@ void THART_Generic::Init() {
   FInboundFrame.fill(0);
   FOutgoingIndex = FInboundIndex = 0;
   FOutgoingSecretMask.Clear();
+  FOutgoingOverflow = false;
+  FHasShortRequestAddress = false;
   FStatusBytesValid = false;
   FDataCount = 0;
   FLaddress.Clear();

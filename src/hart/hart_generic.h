@@ -79,7 +79,10 @@ public:
   const SecretMask& GetOutgoingSecretMask() const { return FOutgoingSecretMask; }
 
   // ---- Answer analysis ----
-  // Analyses `Count` received bytes and, for an accepted answer, runs the command's handler.
+  // Analyses `Count` received bytes and, for an accepted answer, runs the command's handler
+  // (cerr_OK, cerr_FRAMEERROR, cerr_UNKOWNCMD without a handler, cerr_SLAVEERROR when the handler
+  // refuses a short payload). A descendant that overrides it should add
+  // `using THART_Generic::Process;` to keep the vector form visible.
   virtual TComError Process(const std::uint8_t* Buffer, int Count);
   TComError Process(const std::vector<std::uint8_t>& bytes) {
     return Process(bytes.data(), static_cast<int>(bytes.size()));

@@ -22,6 +22,9 @@ bool THART_Generic::Process_RDUNIQUEID() {
   TDeviceIdentData& ident = *FDeviceIdentData;
   ident.BeginUpdate();
   ident.SetDeviceHARTRev(p[4]);
+  // The polling address the instrument answered on: a HART 7 instrument may use addresses the
+  // record could not take before its revision was known.
+  if (!FLongFrameReceived && FHasShortRequestAddress) ident.SetShortAddress(FLastShortRequestAddress);
   UpdateStatusHolderClass(p[4]);
   FDevNeedMinPreamblesNum = p[3];
   FDevRevisionLevel = p[5];

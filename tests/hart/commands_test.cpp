@@ -435,7 +435,9 @@ TEST_F(InstrumentTest, ShortAnswersAreRefusedByEveryHandler) {
             d.Process(LongAnswer(d.GetLaddress(), static_cast<std::uint8_t>(c.cmd), Data(Bytes(static_cast<std::size_t>(n), 0x5A))));
         EXPECT_EQ(n < min ? cerr_SLAVEERROR : cerr_OK, r) << "cmd " << c.cmd << " rev " << rev << " n " << n;
         EXPECT_EQ(n < min ? 0 : 1, changes) << "cmd " << c.cmd << " rev " << rev << " n " << n;
-        if (n < min) EXPECT_EQ(rev, d.GetDeviceIdentData().GetDeviceHARTRev()) << c.cmd;
+        if (n < min) {
+          EXPECT_EQ(rev, d.GetDeviceIdentData().GetDeviceHARTRev()) << c.cmd;
+        }
       }
     }
   }

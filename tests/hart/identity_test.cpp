@@ -91,6 +91,14 @@ TEST(IdentityCommand, Hart7AnswerTakesExpandedTypeAndManufacturerWord) {
   EXPECT_EQ((std::array<std::uint8_t, 5>{0xE2, 0x71, 0x00, 0xAB, 0xCD}), dev.GetLaddress().LAddressBytes);
 }
 
+TEST(IdentityCommand, Hart7InstrumentAboveAddress15IsFoundWithItsAddress) {
+  THART_Generic detector;  // starts as HART 5: its record takes addresses 0..15 only
+  ASSERT_TRUE(detector.RdUniqueID(40));
+  ASSERT_EQ(cerr_OK, detector.Process(ShortAnswer(40, 0, Data(Hart7Identity(0xE271, 0x00D3, 0x00ABCD)))));
+  EXPECT_EQ(40, detector.GetDeviceIdentData().GetShortAddress());
+  EXPECT_EQ(40, detector.GetDeviceIDData().Saddress);
+}
+
 TEST(IdentityCommand, Hart7AnswerWithoutTheOptionalFieldsReadsThemAsZero) {
   THART_Generic dev;
   Bytes payload = Hart7Identity(0xE271, 0x00D3, 0x00ABCD);
