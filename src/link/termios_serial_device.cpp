@@ -225,7 +225,11 @@ void TermiosSerialDevice::Readable() {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    lost = n == 0 ? EIO : errno;  // end of file on a tty is a hang-up
+    // In raw mode (VMIN = VTIME = 0) a drained tty reads 0 bytes, which is not an end of file.
+    // Only a tty that was reported readable and yields nothing at all is taken as hung up, so
+    // a dead line cannot keep the loop spinning.
+    if (n == 0 && turns > 0) break;
+    lost = n == 0 ? EIO : errno;
     break;
   }
   if (lost == 0) {

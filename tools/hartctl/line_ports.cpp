@@ -1,0 +1,20 @@
+#include "line_ports.h"
+
+#include "link/termios_serial_device.h"
+#include "sim/demo_line.h"
+#include "sim/sim_wire.h"
+
+LinePorts::LinePorts(EventLoop& loop) : loop_(loop) {}
+LinePorts::~LinePorts() = default;
+
+SerialDeviceFactory LinePorts::Factory() {
+  return [this](const std::string& name) -> std::unique_ptr<SerialDevice> {
+    if (name == DemoPortName) {
+      if (!demoLine_) demoLine_ = MakeDemoLine();
+      auto wire = std::make_unique<SimWire>(loop_, *demoLine_);
+      wire->SetPacing(SimWire::TPacing::Paced);
+      return wire;
+    }
+    return std::make_unique<TermiosSerialDevice>(loop_);
+  };
+}
