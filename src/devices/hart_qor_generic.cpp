@@ -31,6 +31,7 @@ void THART_QorGeneric::Init() {
   FSensorTable = TQOR_SENSOR_Block{};
   FRemoteModeIndex = FRemoteModeIndexLast = 0;
   FLastRDWRNewIndex = 0;
+  FErrStat = {};
 }
 
 std::unique_ptr<THART_GenericMeasBlock> THART_QorGeneric::AllocMeasBlock() {
