@@ -35,8 +35,8 @@ struct Recorder {
 using Calls = std::vector<std::string>;
 
 TEST(DevSlotItems, ResizingIsOneBracketAndSignalsOnlyARealChange) {
+  Recorder r;  // outlives the list it listens to
   TDevSlotItems items;
-  Recorder r;
   items.RegisterLink(&r.link);
   items.SetItemsSize(2);
   EXPECT_EQ((Calls{"begin", "add0", "add1", "end", "changed"}), r.Take());
@@ -51,9 +51,9 @@ TEST(DevSlotItems, ResizingIsOneBracketAndSignalsOnlyARealChange) {
 }
 
 TEST(DevSlotItems, ItemChangesAreReportedOnceAtTheOutermostBracketByKind) {
+  Recorder r;
   TDevSlotItems items;
   items.SetItemsSize(2);
-  Recorder r;
   items.RegisterLink(&r.link);
   TDevSlotItem& item = *items.LastItem();
 
@@ -98,6 +98,7 @@ TEST(DevSlotItems, ChangesAreTimeStampedByKind) {
 }
 
 TEST(DevSlotItems, HolderAssignCopiesStatusAndItemsAndListenersHearTheStatus) {
+  Recorder r;
   TDevSlotItemsHolder source, copy;
   source.SetItemsSize(3);
   TDevSlotValues v;
@@ -108,7 +109,6 @@ TEST(DevSlotItems, HolderAssignCopiesStatusAndItemsAndListenersHearTheStatus) {
   source.FillSlot(5, v);  // outside the list: ignored
   source.SetExtendedDeviceStatus(0x20);
 
-  Recorder r;
   copy.RegisterLink(&r.link);
   copy.Assign(source);
   EXPECT_EQ(3, copy.GetItemsSize());
@@ -148,13 +148,13 @@ protected:
     return dev->Process(hart_test::LongAnswer(dev->GetLaddress(), static_cast<std::uint8_t>(dev->GetCmdTransmitted()),
                                               hart_test::Data(payload)));
   }
+  Recorder r;
   std::unique_ptr<THART_Generic> dev = MakeDevInstrument<THART_Generic>();
 };
 
 TEST_F(DevInstrumentSlots, CommandNineAndThirtyThreeFillTheList) {
   TDevSlotItemsHolder* slots = DevSlotItemsOf(*dev);
   ASSERT_NE(nullptr, slots);
-  Recorder r;
   slots->RegisterLink(&r.link);
 
   auto slot = [](std::uint8_t code, std::uint8_t unit, float v, std::uint8_t status) {
