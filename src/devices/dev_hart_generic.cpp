@@ -3,6 +3,7 @@
 #include "data/parameters/parameter_list_resources.h"
 #include "devices/dev_instrument.h"
 #include "devices/dev_text_translator.h"
+#include "devices/factory_name_and_id.h"
 
 TDev_HartGeneric::TDev_HartGeneric(TDevCreateKey, TDevOwnerNetwork* owner, int DevID, int NodeID)
     : FOwner(owner), FMyNodeID(NodeID), FMyDevID(DevID), FDeviceParametersData(std::make_unique<TParameterHolder>()) {
@@ -11,6 +12,8 @@ TDev_HartGeneric::TDev_HartGeneric(TDevCreateKey, TDevOwnerNetwork* owner, int D
 
 bool TDev_HartGeneric::AfterCreate(std::string& error) {
   FDeviceHARTEngine = CreateHARTEngine();
+  // Instruments held by descriptors show the labelled edition's names.
+  FDeviceHARTEngine->GetDeviceIdentData().SetNameLookup(MakeIdentNameLookup(dnt_Labelled));
   if (FOwner) {
     FOwner->RegisterDevLink(&FHARTNetworkEventsLinks);
     FLinkRegistered = true;

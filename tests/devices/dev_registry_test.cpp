@@ -108,6 +108,14 @@ TEST(DevRegistry, LineDescriptorsJoinTheirNetworkAndFileDescriptorsStandAlone) {
   EXPECT_EQ(2, found->GetMyNodeID());
   EXPECT_EQ(&network, found->GetOwnerNetwork());
   EXPECT_EQ(1u, network.links.size());
+  // The found identity reads with the labelled edition's names.
+  TDevice ident;
+  ident.DevFactID = 151;
+  ident.DevTypeID = 3;
+  ident.DevHARTType = 5;
+  found->GetDeviceHARTEngine().SetDeviceIDData(ident);
+  EXPECT_EQ("Ferrik", found->GetDeviceHARTEngine().GetDeviceIdentData().GetFactoryName());
+  EXPECT_EQ("RQL-4", found->GetDeviceHARTEngine().GetDeviceIdentData().GetTypeName());
   found.reset();
   EXPECT_TRUE(network.links.empty());
 
