@@ -1,5 +1,7 @@
 #include "sim/demo_line.h"
 
+#include "sim/sim_maker_instrument.h"
+
 namespace {
 
 enum class Kind { Level, Pressure };
@@ -48,6 +50,12 @@ void SetUpLevel(SimProcess& process, const DemoEntry& entry, int index) {
   process.Output.LowerRange = 0.0;
 }
 
+// The tank's linearisation table: level to volume, with a narrower bottom.
+void SetUpTable(SimMakerInstrument& instrument, const DemoEntry& entry) {
+  const float h = static_cast<float>(entry.Height), a = static_cast<float>(entry.Area);
+  instrument.LinTable = {{0.0f, 0.0f}, {0.1f * h, 0.05f * h * a}, {0.5f * h, 0.45f * h * a}, {h, 0.95f * h * a}};
+}
+
 // A pressure transmitter: pressure (kPa, shown in bar) and sensor temperature.
 void SetUpPressure(SimProcess& process, const DemoEntry& entry) {
   SimDeviceVariable pressure;
@@ -86,15 +94,19 @@ std::unique_ptr<SimLine> MakeDemoLine() {
     id.DeviceRevision = entry.Revision == 7 ? 2 : 1;
     id.SoftwareRevision = 3;
     id.HardwareRevision = 2;
-    auto instrument = std::make_unique<SimInstrument>(id);
+    // The maker's models (either edition) answer their device-specific commands as well.
+    const bool maker = entry.Manufacturer == kSimMakerManufacturer || entry.Manufacturer == kSimCustomerManufacturer;
+    std::unique_ptr<SimInstrument> instrument = maker ? MakeSimMakerInstrument(id) : std::make_unique<SimInstrument>(id);
     instrument->Config.Tag = entry.Tag;
     instrument->Config.Descriptor = entry.Descriptor;
     instrument->Config.LongTag = std::string(entry.Tag) + " " + entry.Descriptor;
     instrument->Config.Message = "DEMO LINE INSTRUMENT";
     instrument->Config.FinalAssemblyNumber = entry.DeviceID ^ 0x5A5A5A;
     instrument->Config.LoopCurrentMode = entry.Address == 0 ? 1 : 0;
-    if (entry.What == Kind::Level)
+    if (entry.What == Kind::Level) {
       SetUpLevel(instrument->Process, entry, index);
+      if (auto* model = dynamic_cast<SimMakerInstrument*>(instrument.get())) SetUpTable(*model, entry);
+    }
     else
       SetUpPressure(instrument->Process, entry);
     line->Add(std::move(instrument));
