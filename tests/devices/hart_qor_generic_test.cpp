@@ -390,6 +390,23 @@ TEST_F(QorGenericTest, OneItemCalibrationWriteAgainstTheInstrument) {
   EXPECT_EQ(bench.Commands(), (std::vector<std::uint16_t>{152}));
 }
 
+TEST_F(QorGenericTest, SensorTableDeleteAndRestore) {
+  dev.PrepareCalTableOneItemDelBatch(1);
+  ASSERT_EQ(bench.RunBatch(dev), cerr_OK);
+  EXPECT_EQ(bench.Commands(), (std::vector<std::uint16_t>{130, 152}));
+  EXPECT_EQ(dev.GetSensorTable().Total, 4);
+  EXPECT_TRUE(bench.Sim->CalibrationMode());  // no automatic exit
+
+  // Still in calibration mode: the restore goes out at once, and the automatic exit follows.
+  dev.SetSensorCalibAutoExitOn(true);
+  dev.PrepareCalTableRestoreBatch();
+  ASSERT_EQ(bench.RunBatch(dev), cerr_OK);
+  EXPECT_EQ(bench.Commands(), (std::vector<std::uint16_t>{152, 130}));
+  EXPECT_EQ(bench.Sent[0].Data, SimBytes{255});
+  EXPECT_EQ(dev.GetSensorTable().Total, 5);
+  EXPECT_FALSE(bench.Sim->RemoteMode());
+}
+
 // ---- Names ----
 
 TEST_F(QorGenericTest, CommandNames) {

@@ -224,6 +224,45 @@ TEST(QorModelsTest, Ux500LockAndTotaliser) {
   }
 }
 
+struct ModelShortCase {
+  const char* name;
+  std::uint8_t command;
+  int minPayload;
+  TComError refused;
+  std::function<std::unique_ptr<THART_QorGeneric>()> make;
+  std::function<bool(THART_QorGeneric&)> build;
+};
+
+TEST(QorModelsTest, ShortModelAnswersAreRefused) {
+  auto ue = [] { return std::make_unique<THART_QorUE500>(); };
+  auto k210 = [] { return std::make_unique<THART_QorK210>(); };
+  auto hl = [] { return std::make_unique<THART_QorHL600>(); };
+  const ModelShortCase cases[] = {
+      {"UE500 136", 136, 16, cerr_UNKOWNCMD, ue, [](auto& d) { return static_cast<THART_QorUx500&>(d).RdEchoMapPair(1); }},
+      {"UE500 137", 137, 4, cerr_UNKOWNCMD, ue, [](auto& d) { return static_cast<THART_QorUx500&>(d).ClearTOT1(); }},
+      {"K210 136", 136, 16, cerr_SLAVEERROR, k210, [](auto& d) { return static_cast<THART_QorK210&>(d).RdEchoMapPair(1); }},
+      {"K210 128", 128, 22, cerr_SLAVEERROR, k210, [](auto& d) { return d.RdDevVar_Vol(); }},
+      {"K210 129", 129, 23, cerr_SLAVEERROR, k210, [](auto& d) { return d.RdDevVar_Flow(); }},
+      {"HL600 128", 128, 22, cerr_SLAVEERROR, hl, [](auto& d) { return d.RdDevVar_Vol(); }},
+      {"HL600 135", 135, 4, cerr_SLAVEERROR, hl, [](auto& d) { return d.LdDefault(0); }},
+  };
+  QorBench bench(SimMakerModel::UE500);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto dev = c.make();
+    bench.Attach(*dev);
+    SimBytes payload = ESBytes(0x0001, 0x0010);
+    payload.resize(static_cast<std::size_t>(c.minPayload), 1);
+    ASSERT_TRUE(c.build(*dev));
+    EXPECT_EQ(dev->Process(bench.Answer(c.command, SimBytes(payload.begin(), payload.end() - 1))), c.refused);
+    EXPECT_EQ(dev->GetErrStat(), THART_ERRSTAT{});
+    EXPECT_FALSE(dev->GetMeasBlock().GetValidState());
+    ASSERT_TRUE(c.build(*dev));
+    EXPECT_EQ(dev->Process(bench.Answer(c.command, payload)), cerr_OK);
+    EXPECT_EQ(dev->GetErrStat(), (THART_ERRSTAT{0x0001, 0x0010}));
+  }
+}
+
 // ---- Echo map ----
 
 TEST(QorModelsTest, EchoMapReadFillsTheMapThenReadsItsParameters) {
