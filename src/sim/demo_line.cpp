@@ -54,6 +54,11 @@ void SetUpLevel(SimProcess& process, const DemoEntry& entry, int index) {
 void SetUpTable(SimMakerInstrument& instrument, const DemoEntry& entry) {
   const float h = static_cast<float>(entry.Height), a = static_cast<float>(entry.Area);
   instrument.LinTable = {{0.0f, 0.0f}, {0.1f * h, 0.05f * h * a}, {0.5f * h, 0.45f * h * a}, {h, 0.95f * h * a}};
+  // The maximum measuring distance of the echo-based models is the tank's height.
+  if (SimMakerParam* p04 = instrument.HasEchoMap() ? instrument.Param(4) : nullptr) {
+    const float height = static_cast<float>(SimFromBase(entry.Height, p04->UnitCode));
+    if (!p04->MaxCheck || height <= p04->Max) p04->Value = height;
+  }
 }
 
 // A pressure transmitter: pressure (kPa, shown in bar) and sensor temperature.

@@ -185,7 +185,11 @@ SimReply SimMakerInstrument::LinAnswer(int index) const {
 // distance and amplitude moving a little from one read to the next.
 SimBytes SimMakerInstrument::EchoRecord(int record) const {
   const std::uint32_t seed = Identity().DeviceID * 31u + static_cast<std::uint32_t>(echoReads_);
-  const float range = static_cast<float>(Process.Output.UpperRange);
+  // Echoes lie within the maximum measuring distance (P04), in its unit.
+  const auto p04 = params_.find(4);
+  const bool fromP04 = p04 != params_.end() && p04->second.Value > 0 && SimUnitFamily(p04->second.UnitCode) == TSimUnitFamily::Length;
+  const float range = fromP04 ? p04->second.Value : static_cast<float>(Process.Output.UpperRange);
+  const std::uint8_t unit = fromP04 ? p04->second.UnitCode : static_cast<std::uint8_t>(kUnitMeter);
   const int levelEcho = EchoCount / 2;
   auto amplitude = [&](int k) {
     const double base = k == levelEcho ? 60.0 : 15.0 + 25.0 * Hash01(seed, static_cast<std::uint32_t>(k));
@@ -198,7 +202,7 @@ SimBytes SimMakerInstrument::EchoRecord(int record) const {
   PutU8(rest, static_cast<unsigned>(EchoCount));
   PutU8(rest, static_cast<unsigned>(record));
   PutU8(rest, static_cast<unsigned>(levelEcho));
-  PutU8(rest, kUnitMeter);
+  PutU8(rest, unit);
   PutF32(rest, distance);
   PutF32(rest, amplitude(k));
   return rest;

@@ -221,6 +221,16 @@ TEST(SimMakerInstrument, EchoMapChangesFromReadToRead) {
   for (int k = 0; k < 4; ++k) EXPECT_LE(GetF32(&first[static_cast<std::size_t>(k)][12]), GetF32(&first[static_cast<std::size_t>(peak)][12]));
   EXPECT_EQ(ue.Ask(136, {5}).ResponseCode, kRcInvalidSelection);
 
+  // Echoes lie within the maximum measuring distance, in its unit.
+  MakerSim k(SimMakerModel::K210);
+  k.Ask(136, {0});
+  for (std::uint8_t r = 1; r <= 6; ++r) {
+    const DecodedAnswer a = k.Ask(136, {r});
+    EXPECT_EQ(a.Payload.at(7), kUnitMm);
+    EXPECT_GT(GetF32(&a.Payload[8]), 0.0f);
+    EXPECT_LT(GetF32(&a.Payload[8]), 18000.0f);
+  }
+
   MakerSim hl(SimMakerModel::HL600);
   EXPECT_EQ(hl.Ask(136, {0}).ResponseCode, kRcNotImplemented);
 }
