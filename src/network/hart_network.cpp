@@ -1,0 +1,242 @@
+// The network object: slots, system status, listeners, engine binding, the cancel watchdog and
+// the result line logged after every answer.
+#include "network/hart_network.h"
+
+#include "core/format.h"
+#include "devices/dev_registry.h"
+
+THARTNetwork::THARTNetwork(EventLoop& loop, int myNID)
+    : FLoop(loop),
+      FMyID(myNID),
+      FSlotFactory(&THARTNetwork::DefaultSlotFactory),
+      FTimeOutTimer_CancelTime(loop),
+      FAutoRepeatTimer(loop),
+      FPollingMaxTimeTimer(loop) {
+  FTimeOutTimer_CancelTime.OnTimer = [this] { CancelWatchdogExpired(); };
+  FAutoRepeatTimer.SetInterval(1000);
+  FAutoRepeatTimer.OnTimer = [this] { AutoRepeatTick(); };
+  FPollingMaxTimeTimer.SetInterval(1000);
+  FPollingMaxTimeTimer.OnTimer = [this] { PollingMaxTimerTick(); };
+}
+
+THARTNetwork::~THARTNetwork() {
+  FTimeOutTimer_CancelTime.SetEnabled(false);
+  FAutoRepeatTimer.SetEnabled(false);
+  FPollingMaxTimeTimer.SetEnabled(false);
+  if (FComEngine) {
+    // Whatever is on the line belongs to nobody any more.
+    if (FDetectInProgress || FMultiBatchInProgress || FOneDeviceCmdInProgress || FPollingInProgress ||
+        FExitRemoteInFlight)
+      FComEngine->LastFrameDiscard();
+    FComEngine->OnReceived = nullptr;
+    FComEngine->OnError = nullptr;
+    FComEngine->OnErrorByDataSend = nullptr;
+    if (FPollingInProgress) FComEngine->OnComStateChanged = FSavedComStateChanged;
+  }
+  FPollingList.clear();
+  FRun.reset();
+  HART_DeviceForDetection.reset();
+  FDevices.clear();
+}
+
+void THARTNetwork::SetComEngine(TComEngine* engine) {
+  if (FComEngine) {
+    FComEngine->OnReceived = nullptr;
+    FComEngine->OnError = nullptr;
+    FComEngine->OnErrorByDataSend = nullptr;
+  }
+  FComEngine = engine;
+  if (FComEngine) BindEngine(eb_Runner);
+}
+
+THART_Generic* THARTNetwork::GetDevice(int index) const {
+  TDev_HartGeneric* slot = GetDevice_(index);
+  return slot ? &slot->GetDeviceHARTEngine() : nullptr;
+}
+
+TDev_HartGeneric* THARTNetwork::GetDevice_(int index) const {
+  if (index < 0 || index >= DeviceCount()) return nullptr;
+  return FDevices[static_cast<std::size_t>(index)].get();
+}
+
+void THARTNetwork::Devices_FreeAll() {
+  FRun.reset();
+  FDevices.clear();
+}
+
+std::unique_ptr<TDev_HartGeneric> THARTNetwork::DefaultSlotFactory(THARTNetwork& owner, const TDevice& ident,
+                                                                   int devIndex, int nodeID) {
+  return CreateNetworkDescriptor(ident.DevFactID, ident.DevTypeID, &owner, devIndex, nodeID);
+}
+
+bool THARTNetwork::IsAddressable(int index) const {
+  const THART_Generic* device = GetDevice(index);
+  if (!device) return false;
+  return device->GetDeviceIDData().DevID != 0 || device->GetDevIDIsPossibleZeroModeOn();
+}
+
+void THARTNetwork::SetDeviceIDPossibleZeroModeEnabled(bool on) {
+  FDevIDPossibleZeroModeOn = on;
+  for (int i = 0; i < DeviceCount(); ++i) GetDevice(i)->SetDevIDIsPossibleZeroModeOn(on);
+}
+
+void THARTNetwork::SetDevIDPossibleZeroModeATDevIndex(int devIndex, bool devid_possible_zero_en) {
+  if (THART_Generic* device = GetDevice(devIndex)) device->SetDevIDIsPossibleZeroModeOn(devid_possible_zero_en);
+}
+
+bool THARTNetwork::GetDevIDPossibleZeroModeATDevIndex(int devIndex) const {
+  const THART_Generic* device = GetDevice(devIndex);
+  return device && device->GetDevIDIsPossibleZeroModeOn();
+}
+
+bool THARTNetwork::DevicePollingAddressIsUsed(std::uint8_t KeresendoSAddress, int AktAdr) const {
+  for (int i = 0; i < DeviceCount(); ++i)
+    if (i != AktAdr && GetDevice(i)->GetDeviceIDData().Saddress == KeresendoSAddress) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// System status and listeners
+
+void THARTNetwork::SetSystemStatus(TSystemStatus status) {
+  FSystemStatus = status;
+  FEventLinks.ForEach([&](THARTNetworkEventLinks& link) {
+    if (link.OnSystemStatusChanged) link.OnSystemStatusChanged(*this, status);
+  });
+  const bool idle = status == sys_stat_IDLE;
+  FDevLinks.ForEach([&](TDevNetworkEventLink& link) {
+    if (link.OnSystemStatusChanged) link.OnSystemStatusChanged(idle);
+  });
+  if (OnSystemStatusChanged) OnSystemStatusChanged(*this, status);
+}
+
+void THARTNetwork::CancelInProgressProcess() {
+  if (FDetectInProgress)
+    DetectCancel();
+  else if (FMultiBatchInProgress)
+    CancelMultiBatchProgress();
+  else if (FPollingInProgress)
+    DevicesPollingStop();
+  else if (FOneDeviceCmdInProgress)
+    CancelSingleBatch();
+  else if (FAutoRepeatTimerModeAktiv)
+    StopAutoTimerRepeatMode();
+}
+
+void THARTNetwork::TerminatedInProgressProcess() {
+  if (FPollingInProgress) StopPolling(true);
+}
+
+bool THARTNetwork::RunDeviceStatusBatch(int /*NodeID*/, int DevID) {
+  return StartSingleBatchCommandList(DevID, sys_stat_GetDevSTATUS);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Engine
+
+void THARTNetwork::BindEngine(TEngineBinding binding) {
+  if (!FComEngine) return;
+  switch (binding) {
+    case eb_Runner:
+      FComEngine->OnReceived = [this](TComEngine*, const std::uint8_t* b, std::uint16_t& c) { RunReceived(b, c); };
+      FComEngine->OnError = [this](TComEngine*, const std::string& m) { RunError(m); };
+      FComEngine->OnErrorByDataSend = [this](TComEngine*, const std::string& m) { RunSendError(m); };
+      break;
+    case eb_Detect:
+      FComEngine->OnReceived = [this](TComEngine*, const std::uint8_t* b, std::uint16_t& c) { DetectReceived(b, c); };
+      FComEngine->OnError = [this](TComEngine*, const std::string& m) { DetectError(m); };
+      FComEngine->OnErrorByDataSend = [this](TComEngine*, const std::string& m) { DetectSendError(m); };
+      break;
+    case eb_MultiBatch:
+      FComEngine->OnReceived = [this](TComEngine*, const std::uint8_t* b, std::uint16_t& c) {
+        MultiBatchReceived(b, c);
+      };
+      FComEngine->OnError = [this](TComEngine*, const std::string& m) { MultiBatchError(m); };
+      FComEngine->OnErrorByDataSend = [this](TComEngine*, const std::string& m) { MultiBatchSendError(m); };
+      break;
+    case eb_Polling:
+      FComEngine->OnReceived = [this](TComEngine*, const std::uint8_t* b, std::uint16_t& c) { PollReceived(b, c); };
+      FComEngine->OnError = [this](TComEngine*, const std::string& m) { PollError(m); };
+      FComEngine->OnErrorByDataSend = [this](TComEngine*, const std::string& m) { PollSendError(m); };
+      break;
+  }
+}
+
+bool THARTNetwork::SendFrame(THART_Generic& device) {
+  if (!FComEngine) return false;
+  const std::vector<std::uint8_t> frame = device.GetOutgoingFrame();
+  return FComEngine->Send(frame.data(), static_cast<int>(frame.size()), device.GetOutgoingSecretMask());
+}
+
+void THARTNetwork::DiscardTransaction() {
+  if (FComEngine) FComEngine->LastFrameDiscard();
+}
+
+void THARTNetwork::Log(const std::string& kind, const std::string& text, LogClass_Type cls) {
+  if (FComEngine && FComEngine->LogForm()) FComEngine->LogForm()->Add_Log(kind, text, cls);
+}
+
+bool THARTNetwork::IsRetryableFrameError(const THART_Generic& device, bool withComError) {
+  const std::string text = device.GetLastFrameErrorStr();
+  const THART_ResponsesCode_ErrorStatus& codes = device.GetHARTErrorStatus();
+  return text == "CRC" || text == "LENGTH" || (withComError && codes.Com_Error != 0) ||
+         (text == "OK" && codes.ResponsesCMD == 32);
+}
+
+void THARTNetwork::LogProcessResult(THART_Generic& device, TComError result) {
+  const TDevice id = device.GetDeviceIDData();
+  const std::string frameText = device.GetLastFrameErrorStr();
+  const std::string& codeText = device.GetHARTErrorStr();
+  const THART_ResponsesCode_ErrorStatus& codes = device.GetHARTErrorStatus();
+  const int cmd = device.GetCmdReceived();
+  if (result == cerr_SLAVEERROR) {
+    Log("FERR", Format("Processing ... Device: %0.2x.%0.2x.%0.6x, HART: %s, SLAVE ENGINE ERROR,  Device: %s -> Cmd: "
+                       "%d; Response Err.Codes: %d, %d, %d",
+                       {id.DevFactID, id.DevTypeID, id.DevID, frameText, codeText, cmd, codes.ResponsesCMD,
+                        codes.Com_Error, codes.Status}));
+  } else if (result != cerr_OK && frameText == "CRC") {
+    Log("FERR", Format("Processing ... Device: %0.2x.%0.2x.%0.6x, HART: %s, Device: %s -> Cmd: ?? %d ??",
+                       {id.DevFactID, id.DevTypeID, id.DevID, frameText, codeText, cmd}));
+  } else if (result != cerr_OK) {
+    const bool busy = frameText == "OK" && codes.ResponsesCMD == 32;
+    Log("FERR",
+        Format("Processing ... Device: %0.2x.%0.2x.%0.6x, HART: %s, Device: %s -> Cmd: %d; Response Err.Codes: %d, "
+               "%d, %d",
+               {id.DevFactID, id.DevTypeID, id.DevID, frameText, codeText, cmd, codes.ResponsesCMD, codes.Com_Error,
+                codes.Status}),
+        busy ? LogClass_Warning : LogClass_AutoByClassName);
+  } else {
+    Log("SYS",
+        Format("Processing ... Device: %0.2x.%0.2x.%0.6x, HART: %s, Device: %s -> Cmd: %d",
+               {id.DevFactID, id.DevTypeID, id.DevID, frameText, codeText, cmd}),
+        device.GetLastFrameError() != hferr_NONE ? LogClass_Warning : LogClass_AutoByClassName);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cancel watchdog: a cancel request that is not honoured in time is forced.
+
+void THARTNetwork::StartCancelWatchdog() {
+  if (FTimeOutTimer_CancelTime.Enabled()) return;
+  FTimeOutTimer_CancelTime.SetInterval(static_cast<int>(FTimeOutTimer_TimeOutValue));
+  FTimeOutTimer_CancelTime.SetEnabled(true);
+}
+
+void THARTNetwork::CancelWatchdogExpired() {
+  FTimeOutTimer_CancelTime.SetEnabled(false);
+  Log("SYS", "ERROR: HALT PROGRESS @ TIME OUT!");
+  if (FSystemStatus == sys_stat_IDLE_BUT_AutoRepeatTimerActive && !FOneDeviceCmdInProgress) {
+    StopAutoTimerRepeatMode();
+  } else if (FDetectInProgress) {
+    DiscardTransaction();
+    DetectFinish(true);
+  } else if (FMultiBatchInProgress) {
+    DiscardTransaction();
+    MultiBatchEnd(false);
+  } else if (FPollingInProgress) {
+    StopPolling(true);
+  } else if (FOneDeviceCmdInProgress) {
+    DiscardTransaction();
+    EndRunCancelled();
+  }
+}

@@ -1,0 +1,374 @@
+#pragma once
+// One HART line: the instruments found on it and every activity that runs on it through the
+// line's one transaction engine — detection, the tag/message batch over all instruments,
+// single-instrument command runs (with automatic repetition) and cyclic polling. One activity
+// owns the line at a time (the system status says which); the engine's receive, error and
+// send-error events are bound to the handlers of that activity, and every handler ignores
+// engine events that arrive while its activity is not running.
+//
+// The class is split over files by concern: hart_network.cpp (slots, status, listeners, the
+// cancel watchdog, log lines), hart_network_detect.cpp (detection and the tag/message batch),
+// hart_network_run.cpp (command runs and automatic repetition), hart_network_polling.cpp.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/event_links.h"
+#include "core/event_loop.h"
+#include "core/my_timer.h"
+#include "devices/dev_hart_generic.h"
+#include "devices/dev_owner_network.h"
+#include "hart/batch_run.h"
+#include "hart/hart_generic.h"
+#include "link/com_engine.h"
+#include "link/log_class.h"
+#include "network/hart_network_types.h"
+#include "network/polling_list_item.h"
+
+class THARTNetwork : public TDevOwnerNetwork {
+public:
+  // Makes the descriptor for a found identity; none when the instrument is not supported.
+  using TSlotFactory = std::function<std::unique_ptr<TDev_HartGeneric>(THARTNetwork& owner, const TDevice& ident,
+                                                                       int devIndex, int nodeID)>;
+
+  static constexpr int kMaxPollingAddress = 63;
+  static constexpr int kDefaultPollingMaxTime = 10800;
+
+  THARTNetwork(EventLoop& loop, int myNID);
+  ~THARTNetwork() override;
+  THARTNetwork(const THARTNetwork&) = delete;
+  THARTNetwork& operator=(const THARTNetwork&) = delete;
+
+  // ---- line, slots ----
+  TComEngine* ComEngine() const { return FComEngine; }
+  void SetComEngine(TComEngine* engine);
+  int MyID() const { return FMyID; }
+  int DeviceCount() const { return static_cast<int>(FDevices.size()); }
+  THART_Generic* GetDevice(int index) const;
+  TDev_HartGeneric* GetDevice_(int index) const;
+  void Devices_FreeAll();
+  // The descriptor maker used by detection (the registry's selection by default).
+  void SetSlotFactory(TSlotFactory factory) { FSlotFactory = std::move(factory); }
+  static std::unique_ptr<TDev_HartGeneric> DefaultSlotFactory(THARTNetwork& owner, const TDevice& ident, int devIndex,
+                                                              int nodeID);
+
+  // ---- system status ----
+  TSystemStatus GetSystemStatus() const { return FSystemStatus; }
+  void RegisterLink(THARTNetworkEventLinks* link) { FEventLinks.Add(link); }
+  void UnRegisterLink(THARTNetworkEventLinks* link) { FEventLinks.Remove(link); }
+  // Cancels whatever runs, by its kind.
+  void CancelInProgressProcess();
+  // Polling only: stops it at once.
+  void TerminatedInProgressProcess();
+  bool DevicePollingAddressIsUsed(std::uint8_t KeresendoSAddress, int AktAdr) const;
+
+  // ---- detection ----
+  void Detect(int aMaxAddress);
+  void SpecialDetect(int MaxRetryNum, bool OnlyFirstDetectOn, int end_cim, int start_cim);
+  void DetectCancel();
+  bool DetectingIsProgress() const { return FDetectInProgress; }
+  bool DeviceIDPossibleZeroModeEnabled() const { return FDevIDPossibleZeroModeOn; }
+  void SetDeviceIDPossibleZeroModeEnabled(bool on);
+  void SetDevIDPossibleZeroModeATDevIndex(int devIndex, bool devid_possible_zero_en);
+  bool GetDevIDPossibleZeroModeATDevIndex(int devIndex) const;
+  bool FOnlyFirstDetect = true;
+  std::int32_t FMaxReSendRetryNum = 5;
+  std::uint32_t FTimeOutTimer_TimeOutValue = 5000;
+
+  // ---- tag/message batch over all instruments ----
+  void GetTagsMessage();
+  void CancelMultiBatchProgress();
+  int GetNextMultiBatchDevIndex(int last_dev_index) const;
+  bool MultiBatchIsProgress() const { return FMultiBatchInProgress; }
+
+  // ---- single-instrument command runs ----
+  // Runs the batch list of instrument `index` with the status the window chose. False when the
+  // run did not start (no such instrument, empty list, a control item stopped it, or another
+  // activity owns the line). A start that arrives while the exit from remote mode of the last run
+  // is still on the line waits for its answer and reports true.
+  bool StartSingleBatchCommandList(int index, TSystemStatus sys_status);
+  // Sends the request the window has just built in instrument `index`.
+  void SendOneCmd(int index);
+  void StartSingleBatchCommandListAutoTimerRepeatMode(int index, std::uint32_t AutoRepeatTimeInSec,
+                                                      TSystemStatus sys_status);
+  void StopAutoTimerRepeatMode();
+  bool AutoRepeatTimerIsProgress() const { return FAutoRepeatTimerModeAktiv; }
+  void CancelSingleBatch();
+  bool OneDeviceCmdInProgress() const { return FOneDeviceCmdInProgress; }
+  bool ExitRemoteInProgress() const { return FExitRemoteInFlight; }
+
+  // ---- cyclic polling ----
+  bool DevicesPollingOn_ATMeasWindowMode();
+  void DevicesPollingStop();
+  // Pause and resume (used while all trend windows are closed).
+  void DevicesPollingPause();
+  void DevicesPollingResume();
+  bool PollingStateIsProgress() const { return FPollingInProgress; }
+  bool PollingStateIsPaused() const { return FPollingIsPaused; }
+  int PollingProgressState() const { return FPollingInProgress ? FLastPollingState : -1; }
+  bool PollingSystemMaxTimerActive() const { return FPollingMaxTimeTimer.Enabled(); }
+  int MeasWindowNumbers() const;
+  int TrendWindowNumbers() const;
+  int VisibleTrendWindowNumbers() const;
+  void ShowDeviceMeroAblak(int index, const TDevWindowPlace& myRect);
+  void HideDeviceMeroAblak(int dev_index);
+  void HideAllDeviceMeroAblak();
+  void CloseAllDeviceTrendAblak();
+  // Polling reasons of the windows (measured-value and trend windows).
+  void PollingListAddReason(int devIndex, TPollingItemType type);
+  void PollingListRemoveReason(int devIndex, TPollingItemType type);
+  const std::vector<TPollingListItem>& PollingList() const { return FPollingList; }
+  std::int32_t FPollingErrorNumThreshold = 3;
+  std::int32_t FPollingErrorDevThreshold = 1;
+  bool FPollingGlobalMaxTimerModeEnabled = true;
+  std::uint32_t FPollingGlobalMaxTimerValue = kDefaultPollingMaxTime;
+  std::uint32_t AktPollingGlobalMaxTimerValue() const { return FAktPollingGlobalMaxTimerValue; }
+  bool PollingGlobalMaxTimerExpiredOnce() const { return FPollingGlobalMaxTimerMarLejartEgyszer; }
+
+  // ---- TDevOwnerNetwork ----
+  bool IsSystemIdle() const override { return FSystemStatus == sys_stat_IDLE; }
+  void RegisterDevLink(TDevNetworkEventLink* link) override { FDevLinks.Add(link); }
+  void UnRegisterDevLink(TDevNetworkEventLink* link) override { FDevLinks.Remove(link); }
+  bool RunDeviceStatusBatch(int NodeID, int DevID) override;
+
+  // ---- events: detection ----
+  std::function<void(THARTNetwork& Sender, int position, bool SpecialDetectModeOn)> OnDeviceSearchingStart;
+  std::function<void(THARTNetwork& Sender, int position, int all_number, TFoundTypes FoundedDevice)>
+      OnDeviceSearchingProgress;
+  std::function<void(THARTNetwork& Sender, int count, bool& EnabledCancel)> OnDetectCancelByUserEnabled;
+  std::function<void(THARTNetwork& Sender, int Count)> OnEndOfDetect;
+  std::function<void(THARTNetwork& Sender, int count)> OnDetectCancelByUser;
+  std::function<void(THARTNetwork& Sender, int Count, const std::string& ErrorMsg, bool process_end)>
+      OnErrorByDeviceDetect;
+  std::function<void(THARTNetwork& Sender, TSystemStatus SystemStatus)> OnSystemStatusChanged;
+
+  // ---- events: tag/message batch ----
+  std::function<void(THARTNetwork& Sender, int Dev_index_send_cmd, int dev_batch_count_num)> OnDevicesBatchCMDStart;
+  std::function<void(THARTNetwork& Sender, bool MULTI_CMD_QUERY_STATE_OR_ANSWER_STATE, int Dev_index_send_cmd,
+                     int dev_batch_count_num, int akt_bacth_index, int aktindexsumnum, int SendedRecivedCMD,
+                     const std::string& AktMultiCMD_StatusStr)>
+      OnDevicesBatchCMDProgress;
+  std::function<void(THARTNetwork& Sender, int Dev_index_send_cmd, int dev_batch_count_num, int akt_bacth_index,
+                     bool& EnabledCancel)>
+      OnDevicesBatchCMDCancel;
+  std::function<void(THARTNetwork& Sender, bool ProgressEnd_EndError)> OnDevicesBatchCMDEnd;
+  std::function<void(THARTNetwork& Sender, int Dev_index_send_cmd, int dev_batch_count_num, int akt_bacth_index)>
+      OnDevicesBatchCMDEndCancel;
+  std::function<void(THARTNetwork& Sender, const std::string& ErrorMsg, int ErrorDevIndex, int& RetryReSendMode)>
+      OnDevicesBatchCMDError;
+  std::function<void(THARTNetwork& Sender, THART_Generic& Device, TSystemStatus SystemState)> OnDeviceChanged;
+  std::function<void(THARTNetwork& Sender, THART_Generic& Device, TSystemStatus SystemState)> OnDeviceFrameError;
+
+  // ---- events: command runs ----
+  std::function<void(THARTNetwork& Sender, int Dev_index_send_cmd, int dev_batch_count_num, TSystemStatus SystemStatus)>
+      OnOneDeviceCMDStart;
+  std::function<void(THARTNetwork& Sender, bool Simple_CMD_QUERY_STATE_OR_ANSWER_STATE,
+                     const std::string& AktSimpleCMD_StatusStr, int SendedRecivedCMD, int akt_bacth_index,
+                     int dev_batch_count_num, int Dev_index_send_cmd)>
+      OnOneDeviceCMDProgress;
+  std::function<void(THARTNetwork& Sender, int ChangedDeviceIndex, TRetryErrorMode& RetryReSendMode,
+                     TSystemStatus SystemState)>
+      OnDeviceChangedPrgCalWF;
+  std::function<void(THARTNetwork& Sender, int ChangedDeviceIndex, TRetryErrorMode& RetryReSendMode,
+                     TSystemStatus SystemState)>
+      OnDeviceErrorPrgCalWF;
+  std::function<void(THARTNetwork& Sender, const std::string& ErrorMsg, TRetryErrorMode& RetryReSendMode,
+                     int ErrorDevIndex)>
+      OnOneDeviceCMDError;
+  std::function<void(THARTNetwork& Sender, int Dev_index_send_cmd, bool& EnabledCancel, int akt_bacth_index,
+                     int dev_batch_count_num)>
+      OnOneDeviceCMDCancel;
+  std::function<void(THARTNetwork& Sender, bool ProgressEnd_EndError)> OnOneDeviceCMDEnd;
+  std::function<void(THARTNetwork& Sender, int Dev_index_send_cmd, int akt_bacth_index, int dev_batch_count_num)>
+      OnOndeDeviceCMDEndCancel;
+  std::function<void(THARTNetwork& Sender, std::uint32_t RemainingTimer, int TimerStateIndex)> OnRepeatTimerProgress;
+
+  // ---- events: polling ----
+  std::function<void(THARTNetwork& Sender, int StartPollingDeviceNum)> OnPollingDevicesStart;
+  std::function<void(THARTNetwork& Sender, int Progress_DevIndex, int Progress_DevCmdIndex, int PrState)>
+      OnPollingDeviceProgress;
+  std::function<void(THARTNetwork& Sender, const std::string& ErrorMsg, int dev_id)> OnPollingDeviceError;
+  std::function<void(THARTNetwork& Sender, int dev_id)> OnPollingDeviceNoMoreError;
+  std::function<void(THARTNetwork& Sender)> OnPollingDeviceEnd;
+  std::function<void(THARTNetwork& Sender, std::uint32_t RemainingTimerValueInSec, bool Elapsed)>
+      OnPollingGlobalMaxTimerProgress;
+  std::function<void(THARTNetwork& Sender, int DevIndex, int DevCmdIndex)> OnPollingPaused;
+  std::function<void(THARTNetwork& Sender, int DevIndex, int DevCmdIndex)> OnPollingResumed;
+
+  // Texts of the log lines and messages that windows compare.
+  static constexpr const char* kManualModeLockText =
+      "Remote mode locked by manual menu!\r\nPlease exit from the device's manual menu\r\nand try again!";
+
+private:
+  enum TEngineBinding { eb_Runner, eb_Detect, eb_MultiBatch, eb_Polling };
+
+  // ---- common (hart_network.cpp) ----
+  void SetSystemStatus(TSystemStatus status);
+  void BindEngine(TEngineBinding binding);
+  void Log(const std::string& kind, const std::string& text, LogClass_Type cls = LogClass_AutoByClassName);
+  // The result line written after every Process.
+  void LogProcessResult(THART_Generic& device, TComError result);
+  // Hands the instrument's finished request to the engine; false when it was not written.
+  bool SendFrame(THART_Generic& device);
+  void DiscardTransaction();
+  void StartCancelWatchdog();
+  void StopCancelWatchdog() { FTimeOutTimer_CancelTime.SetEnabled(false); }
+  void CancelWatchdogExpired();
+  static bool IsRetryableFrameError(const THART_Generic& device, bool withComError);
+  bool IsAddressable(int index) const;
+
+  // ---- detection (hart_network_detect.cpp) ----
+  void StartDetect();
+  void DetectProgress(int position, TFoundTypes state);
+  bool SendDetectRequest();
+  void DetectReceived(const std::uint8_t* buffer, std::uint16_t count);
+  void DetectError(const std::string& message);
+  void DetectSendError(const std::string& message);
+  void DetectAddFound();
+  void DetectNext();
+  void DetectAbort(const std::string& message);
+  void DetectFinish(bool cancelled);
+  void DetectCleanup();
+
+  void MultiBatchSend();
+  void MultiBatchReceived(const std::uint8_t* buffer, std::uint16_t count);
+  void MultiBatchError(const std::string& message);
+  void MultiBatchSendError(const std::string& message);
+  void MultiBatchNextStep(int sendedRecivedCmd, const std::string& statusText);
+  void MultiBatchFatal(const std::string& text, const std::string& logText);
+  void MultiBatchEnd(bool withError);
+  void MultiBatchEndCancel();
+  void MultiBatchCleanup();
+
+  // ---- command runs (hart_network_run.cpp) ----
+  bool StartRun(int index, TSystemStatus sys_status, bool fromAutoRepeat);
+  void RunSend(int index);
+  void RunProgressSent();
+  void RunReceived(const std::uint8_t* buffer, std::uint16_t count);
+  void RunError(const std::string& message);
+  void RunSendError(const std::string& message);
+  void RunReSend();
+  void RunContinue();
+  void RunNextStep();
+  void RunDecision(const std::string& text, TRetryErrorMode mode);
+  void RunInform(const std::string& text);
+  void EndRun(bool withError);
+  void EndRunCancelled();
+  bool ExitRemoteNeeded(bool afterError) const;
+  void SendExitRemote();
+  void ExitRemoteDone();
+  void StopAutoRepeat(bool keepBatchOf);
+  void AutoRepeatTick();
+  void ReportAutoRepeat(int state);
+
+  // ---- polling (hart_network_polling.cpp) ----
+  void PollProgress(int devIndex, int cmdIndex, int state);
+  TPollingListItem* CurrentPollEntry();
+  int FindPollEntry(int devIndex) const;
+  bool EntryIsLive(int pos) const;
+  // Moves FLastPollingIndex to the next live entry after it (the current one counts last);
+  // deletes entries marked for removal. False when none is left.
+  bool NextLivePollEntry();
+  void PollSendItem();
+  void PollReceived(const std::uint8_t* buffer, std::uint16_t count);
+  void PollError(const std::string& message);
+  void PollSendError(const std::string& message);
+  void PollCountError(TPollingListItem& entry, const std::string& text);
+  void PollNextStep();
+  void PollEndTurn();
+  void PollPause();
+  void StopPolling(bool discard);
+  void StartPollingMaxTimer();
+  void StopPollingMaxTimer();
+  void PollingMaxTimerTick();
+  bool DeviceHasMeasWindow(int index) const;
+  bool DeviceHasVisibleTrendWindow(int index) const;
+  void FirePollingStart(int count);
+  void FirePollingEnd();
+  void FirePollingError(const std::string& text, int dev);
+  void FirePollingNoMoreError(int dev);
+  void FireMaxTimerProgress(std::uint32_t left, bool elapsed);
+
+  EventLoop& FLoop;
+  TComEngine* FComEngine = nullptr;
+  std::vector<std::unique_ptr<TDev_HartGeneric>> FDevices;
+  std::int32_t FMyID;
+  TSlotFactory FSlotFactory;
+  EventLinkList<THARTNetworkEventLinks> FEventLinks;
+  EventLinkList<TDevNetworkEventLink> FDevLinks;
+  TSystemStatus FSystemStatus = sys_stat_IDLE;
+  TMyTimer FTimeOutTimer_CancelTime;
+
+  // detection
+  std::unique_ptr<THART_Generic> HART_DeviceForDetection;
+  bool FDevIDPossibleZeroModeOn = false;
+  bool FSpecialDetectMetodOn = false;
+  std::uint8_t FSpecialDetectKezdoCim = 0;
+  std::uint8_t FSpecialDetectVegCim = kMaxPollingAddress;
+  std::uint8_t FSpecialDetectMaxRetryNum = 1;
+  bool FSpecialDetectOnlyFirstDetectOn = false;
+  std::uint8_t FMaxDetectIndex = kMaxPollingAddress;
+  int detectindex = 0;
+  TFoundTypes FDetectStateProgress = f_searching;
+  bool FDetectStopRequest = false;
+  bool FDetectInProgress = false;
+
+  // tag/message batch
+  bool FMultiBatchInProgress = false;
+  bool FMultiBatchCancelRequest = false;
+  int FMultiBatchDevNum = 0;
+  int FMultiBatchSumIndex = 0;
+
+  // command runs
+  int FLastCmdDeviceIndex = 0;
+  int batchcmdindex = 0;
+  std::int32_t FAktCmdBatchCommandNum = 0;
+  std::int32_t FAktCmdBatchIndexNum = 0;
+  bool FOneDeviceCmdInProgress = false;
+  bool FOneDeviceCmdCancelRequest = false;
+  bool FOneDivceCmdCancelProgress = false;
+  bool FOneDeviceCmdCancelAsked = false;
+  bool FSingleLastCMDNoAnswerError = false;
+  std::optional<TBatchRun> FRun;
+  // The exit from remote mode after a failed run: its own transaction, whose answer the runner
+  // consumes; a run asked for meanwhile starts once it is done.
+  bool FExitRemoteInFlight = false;
+  int FExitRemoteDevIndex = -1;
+  struct TPendingStart {
+    int Index;
+    TSystemStatus Status;
+    bool FromAutoRepeat;
+  };
+  std::optional<TPendingStart> FPendingStart;
+  TMyTimer FAutoRepeatTimer;
+  bool FAutoRepeatTimerModeAktiv = false;
+  std::int32_t FAutoRepeatTimerStateIndex = 0;
+  std::uint32_t FAutoRepeatTimerTimeValue = 10;
+  std::uint32_t FAktRepeatTimerTimeValue = 0;
+  int FAutoRepeatTimerDevIndex = 0;
+  TSystemStatus FAutoRepeatTimerDevSysStat = sys_stat_IDLE;
+
+  // polling
+  std::vector<TPollingListItem> FPollingList;
+  bool FPollingInProgress = false;
+  bool FPollingIsPaused = false;
+  bool FPollingCancelRequest = false;
+  bool FPollingPauseRequest = false;
+  // The entry being polled was removed while its request was on the line: its answer is dropped
+  // and the next request goes to item 0 of the new current entry.
+  bool FPollingPositionMoved = false;
+  std::int32_t FLastPollingIndex = 0;
+  int FPollingDeviceIndex = 0;
+  int FPollingCmdIndex = 0;
+  std::int32_t FPaused_DevIndex = -1;
+  std::int32_t FPaused_PollingIndex = -1;
+  std::int32_t FPaused_PollingCmdIndex = -1;
+  std::uint32_t FAktPollingGlobalMaxTimerValue = 0;
+  bool FPollingGlobalMaxTimerMarLejartEgyszer = false;
+  TMyTimer FPollingMaxTimeTimer;
+  std::int32_t FLastPollingState = 0;
+  std::function<void(TComEngine*, TComState)> FSavedComStateChanged;
+};

@@ -1,0 +1,408 @@
+// Detection of the instruments on the line (command 0 to each polling address of a range) and
+// the tag/message batch over all found instruments that follows it.
+#include "core/format.h"
+#include "network/hart_network.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------------------------
+// Detection
+
+void THARTNetwork::Detect(int aMaxAddress) {
+  FSpecialDetectMetodOn = false;
+  FSpecialDetectKezdoCim = 0;
+  FMaxDetectIndex = static_cast<std::uint8_t>(std::clamp(aMaxAddress, 0, kMaxPollingAddress));
+  StartDetect();
+}
+
+void THARTNetwork::SpecialDetect(int MaxRetryNum, bool OnlyFirstDetectOn, int end_cim, int start_cim) {
+  if (start_cim < 0 || end_cim < start_cim || start_cim > kMaxPollingAddress) return;
+  end_cim = std::min(end_cim, kMaxPollingAddress);
+  FSpecialDetectMetodOn = true;
+  FSpecialDetectKezdoCim = static_cast<std::uint8_t>(start_cim);
+  FSpecialDetectVegCim = static_cast<std::uint8_t>(end_cim);
+  FSpecialDetectMaxRetryNum = static_cast<std::uint8_t>(std::clamp(MaxRetryNum, 0, 9));
+  FMaxDetectIndex = static_cast<std::uint8_t>(end_cim);
+  FSpecialDetectOnlyFirstDetectOn = OnlyFirstDetectOn;
+  StartDetect();
+}
+
+void THARTNetwork::StartDetect() {
+  // Detection rebuilds the instrument list: it waits for nothing but polling (stopped at once,
+  // its windows are closing) and never runs over another activity.
+  if (FPollingInProgress) StopPolling(true);
+  if (!FComEngine || FDetectInProgress || FMultiBatchInProgress || FOneDeviceCmdInProgress) {
+    FSpecialDetectMetodOn = false;
+    return;
+  }
+  StopAutoRepeat(false);
+  if (FExitRemoteInFlight) {
+    DiscardTransaction();
+    FExitRemoteInFlight = false;
+    FPendingStart.reset();
+  }
+  FDetectStopRequest = false;
+  FPollingList.clear();
+  Devices_FreeAll();
+
+  FComEngine->SetMaxRetryCount(FSpecialDetectMaxRetryNum);
+  BindEngine(eb_Detect);
+
+  HART_DeviceForDetection = std::make_unique<THART_Generic>();
+  detectindex = FSpecialDetectMetodOn ? FSpecialDetectKezdoCim : 0;
+  FDetectInProgress = true;
+  SetSystemStatus(sys_stat_DETECTING);
+  if (OnDeviceSearchingStart) OnDeviceSearchingStart(*this, detectindex, FSpecialDetectMetodOn);
+  if (!FDetectInProgress) return;
+  DetectProgress(detectindex, f_searching);
+  SendDetectRequest();
+}
+
+void THARTNetwork::DetectCancel() {
+  if (!FDetectInProgress) return;
+  FDetectStopRequest = true;
+  StartCancelWatchdog();
+}
+
+void THARTNetwork::DetectProgress(int position, TFoundTypes state) {
+  if (FDetectStopRequest) return;
+  if (OnDeviceSearchingProgress) OnDeviceSearchingProgress(*this, position, kMaxPollingAddress, state);
+  FDetectStateProgress = state;
+}
+
+bool THARTNetwork::SendDetectRequest() {
+  THART_Generic& probe = *HART_DeviceForDetection;
+  probe.RdUniqueID(static_cast<std::uint8_t>(detectindex));
+  return SendFrame(probe);
+}
+
+void THARTNetwork::DetectReceived(const std::uint8_t* buffer, std::uint16_t count) {
+  if (!FDetectInProgress || !HART_DeviceForDetection) return;
+  THART_Generic& probe = *HART_DeviceForDetection;
+  const TComError result = probe.Process(buffer, count);
+  LogProcessResult(probe, result);
+  if (result == cerr_OK) {
+    DetectAddFound();
+    DetectNext();
+    return;
+  }
+  if (result == cerr_FRAMEERROR) {
+    DetectProgress(detectindex, f_notfound);
+    if (IsRetryableFrameError(probe, false))
+      Log("FERR", "HART: " + probe.GetLastFrameErrorStr());
+    else
+      Log("FERR", "FRAMEERROR!");
+    if (FComEngine->GetReSendLastFrameNum() <= FMaxReSendRetryNum) {
+      FComEngine->ReSendLastFrame();
+      return;
+    }
+    if (OnErrorByDeviceDetect) OnErrorByDeviceDetect(*this, DeviceCount(), "Frame error", false);
+    if (FDetectInProgress) DetectNext();
+    return;
+  }
+  DetectProgress(detectindex, f_notfound);
+  Log("ERR", "Error by device detect...");
+  if (OnErrorByDeviceDetect) OnErrorByDeviceDetect(*this, DeviceCount(), "Unknow error", false);
+  if (FDetectInProgress) DetectNext();
+}
+
+void THARTNetwork::DetectAddFound() {
+  THART_Generic& probe = *HART_DeviceForDetection;
+  const TDevice ident = probe.GetDeviceIDData();
+  const std::string idText = Format("%0.2x.%0.2x.%0.6x", {ident.DevFactID, ident.DevTypeID, ident.DevID});
+  for (int i = 0; i < DeviceCount(); ++i) {
+    if (GetDevice(i)->GetDeviceIDData().DevID == ident.DevID) {
+      DetectProgress(detectindex, f_found_but_not_supported);
+      Log("SYS", "Found device (" + idText + ")..., but this is already in the list!", LogClass_Warning);
+      return;
+    }
+  }
+  const int index = DeviceCount();
+  std::unique_ptr<TDev_HartGeneric> slot = FSlotFactory ? FSlotFactory(*this, ident, index, FMyID) : nullptr;
+  if (!slot) {
+    DetectProgress(detectindex, f_found_but_not_supported);
+    Log("SYS", "Found device (" + idText + ")..., but not supported!");
+    return;
+  }
+  THART_Generic& device = slot->GetDeviceHARTEngine();
+  device.SetDeviceIDData(ident);
+  device.CopyUniqueIDDataFromOther(&probe);
+  device.SetIndex(index);
+  device.SetDevIDIsPossibleZeroModeOn(FDevIDPossibleZeroModeOn);
+  FDevices.push_back(std::move(slot));
+  DetectProgress(detectindex, f_found);
+  Log("SYS", "Found device (" + idText + ")...");
+}
+
+void THARTNetwork::DetectError(const std::string& message) {
+  if (!FDetectInProgress) return;
+  if (message == "No answer!") {
+    if (OnErrorByDeviceDetect) OnErrorByDeviceDetect(*this, DeviceCount(), "No answer", false);
+    if (!FDetectInProgress) return;
+    DetectProgress(detectindex, f_notfound);
+    DetectNext();
+    return;
+  }
+  DetectAbort(message);
+}
+
+void THARTNetwork::DetectSendError(const std::string& message) {
+  if (!FDetectInProgress) return;
+  DetectAbort(message);
+}
+
+void THARTNetwork::DetectAbort(const std::string& message) {
+  if (OnErrorByDeviceDetect) OnErrorByDeviceDetect(*this, DeviceCount(), message, true);
+  if (!FDetectInProgress) return;
+  DetectCleanup();
+  StopCancelWatchdog();
+  SetSystemStatus(sys_stat_IDLE);
+}
+
+void THARTNetwork::DetectNext() {
+  if (FDetectStopRequest) {
+    StopCancelWatchdog();
+    bool enabledCancel = true;
+    if (OnDetectCancelByUserEnabled) OnDetectCancelByUserEnabled(*this, DeviceCount(), enabledCancel);
+    if (!FDetectInProgress) return;
+    if (!enabledCancel) FDetectStopRequest = false;
+    if (FDetectStopRequest) {
+      DetectFinish(true);
+      return;
+    }
+    DetectProgress(detectindex, FDetectStateProgress == f_found ? f_found : f_notfound);
+  }
+  const bool found = DeviceCount() > 0;
+  if ((FOnlyFirstDetect && found) || detectindex >= FMaxDetectIndex) {
+    DetectFinish(false);
+    return;
+  }
+  ++detectindex;
+  if (FSpecialDetectMetodOn &&
+      (detectindex > FSpecialDetectVegCim || (FSpecialDetectOnlyFirstDetectOn && found))) {
+    DetectFinish(false);
+    return;
+  }
+  SendDetectRequest();
+}
+
+void THARTNetwork::DetectCleanup() {
+  HART_DeviceForDetection.reset();
+  BindEngine(eb_Runner);
+  FDetectInProgress = false;
+  FDetectStopRequest = false;
+  FSpecialDetectMetodOn = false;
+  FSpecialDetectKezdoCim = 0;
+  FSpecialDetectVegCim = kMaxPollingAddress;
+  FSpecialDetectMaxRetryNum = 1;
+  FSpecialDetectOnlyFirstDetectOn = false;
+}
+
+void THARTNetwork::DetectFinish(bool cancelled) {
+  if (!FDetectInProgress) return;
+  DetectCleanup();
+  if (cancelled) {
+    if (OnDetectCancelByUser) OnDetectCancelByUser(*this, DeviceCount());
+  } else if (OnEndOfDetect) {
+    OnEndOfDetect(*this, DeviceCount());
+  }
+  SetSystemStatus(sys_stat_IDLE);
+  StopCancelWatchdog();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tag, descriptor, date, message and primary variable of every addressable instrument
+
+int THARTNetwork::GetNextMultiBatchDevIndex(int last_dev_index) const {
+  for (int i = std::max(last_dev_index + 1, 0); i < DeviceCount(); ++i)
+    if (IsAddressable(i)) return i;
+  return -1;
+}
+
+void THARTNetwork::GetTagsMessage() {
+  if (!FComEngine || FDetectInProgress || FMultiBatchInProgress || FOneDeviceCmdInProgress || FPollingInProgress)
+    return;
+  StopAutoRepeat(false);
+  if (DeviceCount() == 0) return;
+  if (FExitRemoteInFlight) {
+    DiscardTransaction();
+    FExitRemoteInFlight = false;
+    FPendingStart.reset();
+  }
+  FComEngine->SetMaxRetryCount(1);
+  BindEngine(eb_MultiBatch);
+  FMultiBatchDevNum = 0;
+  for (int i = 0; i < DeviceCount(); ++i) {
+    if (!IsAddressable(i)) continue;
+    GetDevice(i)->PrepareIdentBatch();
+    ++FMultiBatchDevNum;
+  }
+  FMultiBatchCancelRequest = false;
+  FMultiBatchSumIndex = 0;
+  if (FMultiBatchDevNum == 0) {
+    FMultiBatchInProgress = true;
+    MultiBatchEnd(true);
+    return;
+  }
+  detectindex = GetNextMultiBatchDevIndex(-1);
+  batchcmdindex = 0;
+  FMultiBatchInProgress = true;
+  SetSystemStatus(sys_stat_GETDevINFO);
+  if (OnDevicesBatchCMDStart) OnDevicesBatchCMDStart(*this, detectindex, 2 * FMultiBatchDevNum);
+  if (FMultiBatchInProgress) MultiBatchSend();
+}
+
+void THARTNetwork::CancelMultiBatchProgress() {
+  if (!FMultiBatchInProgress) return;
+  FMultiBatchCancelRequest = true;
+  StartCancelWatchdog();
+}
+
+void THARTNetwork::MultiBatchSend() {
+  THART_Generic* device = GetDevice(detectindex);
+  if (!device || batchcmdindex >= device->GetBatchCount()) {
+    MultiBatchEnd(false);
+    return;
+  }
+  const TQueryFnc query = device->GetBatchList()[static_cast<std::size_t>(batchcmdindex)].QueryFnc;
+  device->ClearOutgoingFrame();
+  if (query) query();
+  SendFrame(*device);
+  if (!FMultiBatchInProgress) return;
+  if (OnDevicesBatchCMDProgress)
+    OnDevicesBatchCMDProgress(*this, true, detectindex, 2 * FMultiBatchDevNum, batchcmdindex, FMultiBatchSumIndex,
+                              device->GetCmdTransmitted(), "");
+}
+
+void THARTNetwork::MultiBatchReceived(const std::uint8_t* buffer, std::uint16_t count) {
+  if (!FMultiBatchInProgress) return;
+  THART_Generic* device = GetDevice(detectindex);
+  if (!device) return;
+  const TComError result = device->Process(buffer, count);
+  LogProcessResult(*device, result);
+  if (result == cerr_OK) {
+    if (OnDeviceChanged) OnDeviceChanged(*this, *device, FSystemStatus);
+  } else if (result == cerr_FRAMEERROR) {
+    if (OnDeviceFrameError) OnDeviceFrameError(*this, *device, FSystemStatus);
+    if (!FMultiBatchInProgress) return;
+    if (IsRetryableFrameError(*device, false)) {
+      if (FComEngine->GetReSendLastFrameNum() < FMaxReSendRetryNum) {
+        if (FMultiBatchCancelRequest)
+          MultiBatchEndCancel();
+        else
+          FComEngine->ReSendLastFrame();
+        return;
+      }
+      const std::string text =
+          "Error!\r\nHART: " + device->GetLastFrameErrorStr() + "\r\n" + "Device : " + device->GetHARTErrorStr();
+      MultiBatchFatal(text, text);
+      return;
+    }
+  }
+  if (!FMultiBatchInProgress) return;
+  if (FMultiBatchCancelRequest) {
+    bool enabledCancel = true;
+    if (OnDevicesBatchCMDCancel)
+      OnDevicesBatchCMDCancel(*this, detectindex, 2 * FMultiBatchDevNum, batchcmdindex, enabledCancel);
+    if (!FMultiBatchInProgress) return;
+    if (!enabledCancel) FMultiBatchCancelRequest = false;
+    if (FMultiBatchCancelRequest) {
+      MultiBatchEndCancel();
+      return;
+    }
+  }
+  MultiBatchNextStep(device->GetCmdReceived(), device->GetHARTErrorStr());
+}
+
+void THARTNetwork::MultiBatchNextStep(int sendedRecivedCmd, const std::string& statusText) {
+  ++FMultiBatchSumIndex;
+  if (OnDevicesBatchCMDProgress)
+    OnDevicesBatchCMDProgress(*this, false, detectindex, 2 * FMultiBatchDevNum, batchcmdindex, FMultiBatchSumIndex,
+                              sendedRecivedCmd, statusText);
+  if (!FMultiBatchInProgress) return;
+  THART_Generic* device = GetDevice(detectindex);
+  if (device && batchcmdindex + 1 < device->GetBatchCount()) {
+    ++batchcmdindex;
+  } else {
+    detectindex = GetNextMultiBatchDevIndex(detectindex);
+    batchcmdindex = 0;
+    if (detectindex < 0) {
+      MultiBatchEnd(false);
+      return;
+    }
+  }
+  MultiBatchSend();
+}
+
+void THARTNetwork::MultiBatchError(const std::string& message) {
+  if (!FMultiBatchInProgress) return;
+  if (message == "No answer!") {
+    if (FMultiBatchCancelRequest) {
+      MultiBatchEndCancel();
+      return;
+    }
+    const std::string text = "Error: " + message + "\r\n" + Format("Device: %d", {detectindex});
+    int mode = rt_errMode_Retry;
+    if (!OnDevicesBatchCMDError) {
+      MultiBatchEnd(true);
+      return;
+    }
+    OnDevicesBatchCMDError(*this, text, detectindex, mode);
+    if (!FMultiBatchInProgress) return;
+    if (mode == rt_errMode_Retry) {
+      Log("ERR", "Error: " + message + Format("(%d device), retry...", {detectindex}));
+      FComEngine->ReSendLastFrame();
+    } else if (mode == rt_errMode_Next) {
+      Log("ERR", "Error: " + message + Format("(%d device), go to next...", {detectindex}));
+      detectindex = GetNextMultiBatchDevIndex(detectindex);
+      batchcmdindex = 0;
+      if (detectindex < 0)
+        MultiBatchEnd(false);
+      else
+        MultiBatchSend();
+    } else {
+      MultiBatchEnd(true);
+    }
+    return;
+  }
+  MultiBatchFatal("Error: " + message, "Error: " + message);
+}
+
+void THARTNetwork::MultiBatchSendError(const std::string& message) {
+  if (!FMultiBatchInProgress) return;
+  MultiBatchFatal("Fatal error! Error: " + message, "Fatal error! Error: " + message);
+}
+
+void THARTNetwork::MultiBatchFatal(const std::string& text, const std::string& logText) {
+  Log("ERR", logText + Format("(%d device), process end!", {detectindex}));
+  const int device = detectindex;
+  MultiBatchEnd(true);
+  int mode = rt_errMode_immediately_end_process;
+  if (OnDevicesBatchCMDError) OnDevicesBatchCMDError(*this, text, device, mode);
+}
+
+void THARTNetwork::MultiBatchCleanup() {
+  for (int i = 0; i < DeviceCount(); ++i) GetDevice(i)->ClearBatchList();
+  BindEngine(eb_Runner);
+  FMultiBatchInProgress = false;
+  FMultiBatchCancelRequest = false;
+  detectindex = 0;
+  batchcmdindex = 0;
+}
+
+void THARTNetwork::MultiBatchEnd(bool withError) {
+  if (!FMultiBatchInProgress) return;
+  MultiBatchCleanup();
+  if (OnDevicesBatchCMDEnd) OnDevicesBatchCMDEnd(*this, withError);
+  SetSystemStatus(sys_stat_IDLE);
+  StopCancelWatchdog();
+}
+
+void THARTNetwork::MultiBatchEndCancel() {
+  if (!FMultiBatchInProgress) return;
+  const int device = detectindex, item = batchcmdindex;
+  MultiBatchCleanup();
+  if (OnDevicesBatchCMDEndCancel) OnDevicesBatchCMDEndCancel(*this, device, 2 * FMultiBatchDevNum, item);
+  SetSystemStatus(sys_stat_IDLE);
+  StopCancelWatchdog();
+}

@@ -1,0 +1,588 @@
+// Cyclic polling of the instruments whose measured-value or trend windows are open: each polled
+// instrument's measurement batch in turn, errors counted per instrument and reported when they
+// persist, pause and resume, and the system max timer that caps one start.
+#include "core/format.h"
+#include "network/hart_network.h"
+
+namespace {
+
+std::string HoursMinutesSeconds(std::uint32_t seconds) {
+  return Format("%d:%0.2d:%0.2d", {seconds / 3600, seconds / 60 % 60, seconds % 60});
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Windows and the polling list
+
+bool THARTNetwork::DeviceHasMeasWindow(int index) const {
+  const TDev_HartGeneric* slot = GetDevice_(index);
+  return slot && slot->GetMeasWindow() && slot->GetMeasWindow()->IsWindowVisible();
+}
+
+bool THARTNetwork::DeviceHasVisibleTrendWindow(int index) const {
+  const TDev_HartGeneric* slot = GetDevice_(index);
+  return slot && slot->GetTrendWindow() && slot->GetTrendWindow()->IsWindowVisible();
+}
+
+int THARTNetwork::MeasWindowNumbers() const {
+  int n = 0;
+  for (int i = 0; i < DeviceCount(); ++i) n += DeviceHasMeasWindow(i) ? 1 : 0;
+  return n;
+}
+
+int THARTNetwork::TrendWindowNumbers() const {
+  int n = 0;
+  for (int i = 0; i < DeviceCount(); ++i) n += GetDevice_(i)->GetTrendWindow() ? 1 : 0;
+  return n;
+}
+
+int THARTNetwork::VisibleTrendWindowNumbers() const {
+  int n = 0;
+  for (int i = 0; i < DeviceCount(); ++i) n += DeviceHasVisibleTrendWindow(i) ? 1 : 0;
+  return n;
+}
+
+void THARTNetwork::ShowDeviceMeroAblak(int index, const TDevWindowPlace& myRect) {
+  TDev_HartGeneric* slot = GetDevice_(index);
+  if (!slot) return;
+  if (!DeviceHasMeasWindow(index)) slot->ShowDevMeasWin(myRect);
+  PollingListAddReason(index, pit_MeasWinItem);
+}
+
+void THARTNetwork::HideDeviceMeroAblak(int dev_index) {
+  TDev_HartGeneric* slot = GetDevice_(dev_index);
+  if (!slot) return;
+  PollingListRemoveReason(dev_index, pit_MeasWinItem);
+  slot->CloseDevMeasWin();
+  if (FPollingInProgress && MeasWindowNumbers() == 0 && VisibleTrendWindowNumbers() == 0) StopPolling(true);
+}
+
+void THARTNetwork::HideAllDeviceMeroAblak() {
+  if (FPollingInProgress) StopPolling(true);
+  for (int i = 0; i < DeviceCount(); ++i) GetDevice_(i)->CloseDevMeasWin();
+}
+
+void THARTNetwork::CloseAllDeviceTrendAblak() {
+  DevicesPollingPause();
+  for (int i = 0; i < DeviceCount(); ++i) {
+    if (!GetDevice_(i)->GetTrendWindow()) continue;
+    PollingListRemoveReason(i, pit_TrendWinItem);
+    GetDevice_(i)->CloseDevTrendWin(true);
+  }
+  DevicesPollingResume();
+}
+
+int THARTNetwork::FindPollEntry(int devIndex) const {
+  for (std::size_t i = 0; i < FPollingList.size(); ++i)
+    if (FPollingList[i].fDev_index == devIndex) return static_cast<int>(i);
+  return -1;
+}
+
+void THARTNetwork::PollingListAddReason(int devIndex, TPollingItemType type) {
+  THART_Generic* device = GetDevice(devIndex);
+  if (!device || (type != pit_MeasWinItem && type != pit_TrendWinItem)) return;
+  const int pos = FindPollEntry(devIndex);
+  if (pos >= 0) {
+    TPollingListItem& entry = FPollingList[static_cast<std::size_t>(pos)];
+    entry.fItem_del = false;
+    if (entry.fItemType == type || entry.fItemType == pit_MeasTrendWinItem) return;
+    entry.fItemType = entry.fItemType == pit_No_Visual_Item ? type : pit_MeasTrendWinItem;
+    return;
+  }
+  FPollingList.emplace_back(type, static_cast<std::uint8_t>(devIndex));
+  device->PrepareMeasBatch();
+  FPollingList.back().SetCmdDbNum(static_cast<std::uint8_t>(device->GetBatchCount()));
+}
+
+void THARTNetwork::PollingListRemoveReason(int devIndex, TPollingItemType type) {
+  const int pos = FindPollEntry(devIndex);
+  if (pos < 0) return;
+  TPollingListItem& entry = FPollingList[static_cast<std::size_t>(pos)];
+  const TPollingItemType other = type == pit_MeasWinItem ? pit_TrendWinItem : pit_MeasWinItem;
+  bool noLiveEntry = false;
+  if (!FPollingInProgress) {
+    if (entry.fItemType == type)
+      FPollingList.erase(FPollingList.begin() + pos);
+    else if (entry.fItemType == pit_MeasTrendWinItem)
+      entry.fItemType = other;
+  } else if (entry.fItemType == pit_MeasTrendWinItem) {
+    entry.fItemType = other;
+  } else if (entry.fItemType == type || entry.fItemType == pit_No_Visual_Item || entry.fItemType == pit_TrendWinItem) {
+    entry.fItem_del = true;
+    if (pos == FLastPollingIndex) {
+      // The instrument being polled goes: polling moves on at once; the answer still on its way
+      // is dropped when it comes.
+      FPollingPositionMoved = true;
+      FPollingCmdIndex = 0;
+      if (NextLivePollEntry())
+        FPollingDeviceIndex = FPollingList[static_cast<std::size_t>(FLastPollingIndex)].fDev_index;
+      else
+        noLiveEntry = true;
+    }
+  }
+  if (FPollingInProgress &&
+      (FPollingCancelRequest || noLiveEntry || (MeasWindowNumbers() == 0 && TrendWindowNumbers() == 0)))
+    StopPolling(true);
+}
+
+bool THARTNetwork::EntryIsLive(int pos) const {
+  return pos >= 0 && pos < static_cast<int>(FPollingList.size()) && !FPollingList[static_cast<std::size_t>(pos)].fItem_del;
+}
+
+bool THARTNetwork::NextLivePollEntry() {
+  const int n = static_cast<int>(FPollingList.size());
+  if (n == 0) return false;
+  const int p = std::min(std::max(FLastPollingIndex, 0), n - 1);
+  // Search after p, wrapping round; p itself comes last, so a single instrument keeps its turn.
+  int found = -1;
+  for (int step = 1; step <= n; ++step) {
+    const int candidate = (p + step) % n;
+    if (EntryIsLive(candidate)) {
+      found = candidate;
+      break;
+    }
+  }
+  const int foundDev = found >= 0 ? FPollingList[static_cast<std::size_t>(found)].fDev_index : -1;
+  for (std::size_t i = 0; i < FPollingList.size();) {
+    TPollingListItem& entry = FPollingList[i];
+    if (!entry.fItem_del) {
+      ++i;
+    } else if (entry.fItemType == pit_MeasTrendWinItem) {
+      entry.fItem_del = false;
+      ++i;
+    } else {
+      if (THART_Generic* device = GetDevice(entry.fDev_index)) device->ClearBatchList();
+      FPollingList.erase(FPollingList.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  if (found < 0) return false;
+  FLastPollingIndex = FindPollEntry(foundDev);
+  return FLastPollingIndex >= 0;
+}
+
+TPollingListItem* THARTNetwork::CurrentPollEntry() {
+  if (FLastPollingIndex < 0 || FLastPollingIndex >= static_cast<int>(FPollingList.size())) return nullptr;
+  return &FPollingList[static_cast<std::size_t>(FLastPollingIndex)];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start and stop
+
+bool THARTNetwork::DevicesPollingOn_ATMeasWindowMode() {
+  if (!FPollingGlobalMaxTimerModeEnabled || FPollingGlobalMaxTimerMarLejartEgyszer) {
+    Log("SYS", "The Polling Max Timer has expired! Query the device can not be started again...");
+    return false;
+  }
+  StopAutoRepeat(false);
+  if (DeviceCount() == 0 || !FComEngine) return false;
+  if (FPollingInProgress) return true;
+  if (FDetectInProgress || FMultiBatchInProgress || FOneDeviceCmdInProgress) return false;
+  FPollingCancelRequest = false;
+  FPollingPauseRequest = false;
+  FPollingIsPaused = false;
+  FPollingPositionMoved = false;
+  FPaused_DevIndex = FPaused_PollingIndex = FPaused_PollingCmdIndex = -1;
+  if (MeasWindowNumbers() == 0 && TrendWindowNumbers() == 0) return false;
+
+  FPollingList.clear();
+  for (int i = 0; i < DeviceCount(); ++i) {
+    if (DeviceHasMeasWindow(i)) PollingListAddReason(i, pit_MeasWinItem);
+    if (DeviceHasVisibleTrendWindow(i)) PollingListAddReason(i, pit_TrendWinItem);
+  }
+  if (FPollingList.empty()) return false;
+  if (FExitRemoteInFlight) {
+    DiscardTransaction();
+    FExitRemoteInFlight = false;
+    FPendingStart.reset();
+  }
+
+  FComEngine->SetMaxRetryCount(FPollingErrorDevThreshold);
+  BindEngine(eb_Polling);
+  FSavedComStateChanged = FComEngine->OnComStateChanged;
+  FComEngine->OnComStateChanged = [this](TComEngine*, TComState state) {
+    if (!FPollingInProgress) return;
+    if (state == cst_WAIT)
+      PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStateWaiting);
+    else if (state == cst_RX)
+      PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStateReceiving);
+    else if (state == cst_TIMEDOUT)
+      PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStateNoAnswer);
+  };
+
+  FLastPollingIndex = 0;
+  FPollingCmdIndex = 0;
+  FPollingDeviceIndex = FPollingList[0].fDev_index;
+  if (!FPollingMaxTimeTimer.Enabled())
+    FAktPollingGlobalMaxTimerValue = FPollingGlobalMaxTimerValue == 0 ? kDefaultPollingMaxTime : FPollingGlobalMaxTimerValue;
+  Log("SYS", "Start polling... (Max timer is active! Remaining time: " +
+                 HoursMinutesSeconds(FAktPollingGlobalMaxTimerValue) + ")");
+  FirePollingStart(static_cast<int>(FPollingList.size()));
+  SetSystemStatus(sys_stat_NetworkPolling);
+  FPollingInProgress = true;
+  PollProgress(FPollingDeviceIndex, 0, kPollStateWaiting);
+  StartPollingMaxTimer();
+  PollSendItem();
+  return FPollingInProgress;
+}
+
+void THARTNetwork::DevicesPollingStop() {
+  if (FPollingMaxTimeTimer.Enabled()) {
+    FPollingMaxTimeTimer.SetEnabled(false);
+    FireMaxTimerProgress(FAktPollingGlobalMaxTimerValue, true);
+  }
+  if (!FPollingInProgress) return;
+  if (FPollingIsPaused) {
+    StopPolling(false);  // nothing on the line: no next step would honour the request
+    return;
+  }
+  FPollingCancelRequest = true;
+}
+
+void THARTNetwork::StopPolling(bool discard) {
+  if (!FPollingInProgress) return;
+  if (discard) DiscardTransaction();
+  PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStateIdle);
+  StopPollingMaxTimer();
+  // Entries first taken out of the list, so listeners see a finished list.
+  const std::vector<TPollingListItem> entries = std::move(FPollingList);
+  FPollingList.clear();
+  for (const TPollingListItem& entry : entries) {
+    if (THART_Generic* device = GetDevice(entry.fDev_index)) device->ClearBatchList();
+    PollProgress(entry.fDev_index, -1, kPollStateIdle);
+  }
+  if (FComEngine) {
+    FComEngine->OnComStateChanged = FSavedComStateChanged;
+    FSavedComStateChanged = nullptr;
+    BindEngine(eb_Runner);
+    FComEngine->SetMaxRetryCount(1);
+  }
+  FPollingInProgress = false;
+  FPollingIsPaused = false;
+  FPollingCancelRequest = false;
+  FPollingPauseRequest = false;
+  FPollingPositionMoved = false;
+  FLastPollingIndex = 0;
+  FPollingDeviceIndex = 0;
+  FPollingCmdIndex = 0;
+  if (FAktPollingGlobalMaxTimerValue == 0)
+    Log("SYS", "End polling by MaxTime timer. (by System max. timer)");
+  else
+    Log("SYS", "End polling by User.");
+  FirePollingEnd();
+  if (FSystemStatus == sys_stat_NetworkPolling || FSystemStatus == sys_stat_NetworkPollingIsPaused)
+    SetSystemStatus(sys_stat_IDLE);
+  StopCancelWatchdog();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transactions
+
+void THARTNetwork::PollSendItem() {
+  THART_Generic* device = GetDevice(FPollingDeviceIndex);
+  if (!device || FPollingCmdIndex >= device->GetBatchCount()) {
+    PollEndTurn();
+    return;
+  }
+  const TQueryFnc query = device->GetBatchList()[static_cast<std::size_t>(FPollingCmdIndex)].QueryFnc;
+  device->ClearOutgoingFrame();
+  if (query) query();
+  device->IncTxCount();
+  FLastCmdDeviceIndex = FPollingDeviceIndex;
+  const TDevice id = device->GetDeviceIDData();
+  Log("STX", Format("Sending... Device: %0.2x.%0.2x.%0.6x - Cmd: %d ",
+                    {id.DevFactID, id.DevTypeID, id.DevID, device->GetCmdTransmitted()}));
+  const std::uint16_t cmd = device->GetCmdTransmitted();
+  const int dev = FPollingDeviceIndex;
+  if (!SendFrame(*device)) return;  // the error handlers have dealt with it
+  if (FPollingInProgress && dev == FPollingDeviceIndex)
+    if (TPollingListItem* entry = CurrentPollEntry()) entry->SetCmdState(cmd, pcmd_Qwery);
+}
+
+void THARTNetwork::PollProgress(int devIndex, int cmdIndex, int state) {
+  FLastPollingState = state;
+  FEventLinks.ForEach([&](THARTNetworkEventLinks& link) {
+    if (link.OnPollingProgress) link.OnPollingProgress(*this, devIndex, cmdIndex, state);
+  });
+  if (OnPollingDeviceProgress) OnPollingDeviceProgress(*this, devIndex, cmdIndex, state);
+}
+
+void THARTNetwork::PollReceived(const std::uint8_t* buffer, std::uint16_t count) {
+  if (!FPollingInProgress) return;
+  if (FPollingPositionMoved) {
+    // The answer of an instrument that left the list while it was asked.
+    FPollingPositionMoved = false;
+    PollNextStep();
+    return;
+  }
+  THART_Generic* device = GetDevice(FPollingDeviceIndex);
+  TPollingListItem* entry = CurrentPollEntry();
+  if (!device || !entry) return;
+  const int dev = FPollingDeviceIndex;
+  device->IncRxCount();
+  const TComError result = device->Process(buffer, count);
+  LogProcessResult(*device, result);
+  if (result == cerr_OK) {
+    if (entry->fErr_db > 0) --entry->fErr_db;
+    if (entry->fErr_db == 0 && entry->fErr_ModOn) {
+      entry->fErr_ModOn = false;
+      FirePollingNoMoreError(dev);
+      if (!FPollingInProgress) return;
+    }
+    entry = CurrentPollEntry();
+    if (entry) entry->SetCmdState(device->GetCmdReceived(), pcmd_Answered);
+    PollProgress(dev, FPollingCmdIndex, kPollStateAnswered);
+    TDev_HartGeneric* slot = GetDevice_(dev);
+    if (slot && slot->GetMeasWindow()) slot->GetMeasWindow()->RefreshValues();
+    if (slot) slot->UpdateDevMeasWinErrorMode(device->GetHARTErrorStr());
+    if (OnDeviceChanged) OnDeviceChanged(*this, *device, FSystemStatus);
+    if (FPollingInProgress) PollNextStep();
+    return;
+  }
+  entry->SetCmdState(device->GetCmdTransmitted(), pcmd_AnsweredButError);
+  PollProgress(dev, FPollingCmdIndex, kPollStateRefused);
+  if (TDev_HartGeneric* slot = GetDevice_(dev)) slot->UpdateDevMeasWinErrorMode(device->GetHARTErrorStr());
+  if (OnDeviceFrameError) OnDeviceFrameError(*this, *device, FSystemStatus);
+  if (!FPollingInProgress) return;
+  entry = CurrentPollEntry();
+  const std::string frameText = device->GetLastFrameErrorStr();
+  const std::string text = "Error: \r\nHART: " + device->GetHARTErrorStr() + "\r\n" + " " + frameText;
+  if (entry && result == cerr_FRAMEERROR && (frameText == "CRC" || frameText == "LENGTH")) {
+    PollCountError(*entry, text);
+  } else if (result != cerr_SLAVEERROR) {
+    FirePollingError(text, dev);
+  }
+  if (FPollingInProgress) PollNextStep();
+}
+
+void THARTNetwork::PollCountError(TPollingListItem& entry, const std::string& text) {
+  if (FPollingErrorNumThreshold != 0 && entry.fErr_db <= FPollingErrorNumThreshold) {
+    ++entry.fErr_db;
+    entry.fErr_ModOn = true;
+  } else {
+    FirePollingError(text, entry.fDev_index);
+  }
+}
+
+void THARTNetwork::PollError(const std::string& message) {
+  if (!FPollingInProgress) return;
+  if (FPollingPositionMoved) {
+    FPollingPositionMoved = false;
+    PollNextStep();
+    return;
+  }
+  TPollingListItem* entry = CurrentPollEntry();
+  THART_Generic* device = GetDevice(FPollingDeviceIndex);
+  if (entry && device) entry->SetCmdState(device->GetCmdTransmitted(), pcmd_NoAnswered);
+  if (message == "No answer!") {
+    PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStateNoAnswer);
+    if (entry) PollCountError(*entry, message);
+    if (!FPollingInProgress) return;
+    if (FPollingCancelRequest)
+      StopPolling(false);
+    else
+      PollEndTurn();
+    return;
+  }
+  PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStateEngineError);
+  if (message == "No Port for send!") {
+    // Without a port every further request fails at once: polling ends here.
+    const int dev = FPollingDeviceIndex;
+    StopPolling(false);
+    FirePollingError(message, dev);
+    return;
+  }
+  if (entry) PollCountError(*entry, message);
+  if (!FPollingInProgress) return;
+  if (FPollingCancelRequest)
+    StopPolling(false);
+  else
+    PollNextStep();
+}
+
+void THARTNetwork::PollSendError(const std::string& message) {
+  if (!FPollingInProgress) return;
+  const int dev = FPollingDeviceIndex, cmd = FPollingCmdIndex;
+  StopPolling(false);
+  PollProgress(dev, cmd, kPollStateEngineError);
+  FirePollingError(message, dev);
+}
+
+void THARTNetwork::PollNextStep() {
+  if (FPollingCancelRequest) {
+    StopPolling(false);
+    return;
+  }
+  if (FPollingPauseRequest) {
+    PollPause();
+    return;
+  }
+  if (FPollingPositionMoved) {
+    // The position was moved while nothing was on the line (a paused or finished turn).
+    FPollingPositionMoved = false;
+    PollSendItem();
+    return;
+  }
+  THART_Generic* device = GetDevice(FPollingDeviceIndex);
+  ++FPollingCmdIndex;
+  if (!device || FPollingCmdIndex >= device->GetBatchCount()) {
+    PollEndTurn();
+    return;
+  }
+  PollSendItem();
+}
+
+void THARTNetwork::PollEndTurn() {
+  FPollingCmdIndex = 0;
+  const int previous = FPollingDeviceIndex;
+  if (TPollingListItem* entry = CurrentPollEntry(); entry && !entry->CmdList().empty()) {
+    if (entry->AllAnswered()) {
+      PollProgress(previous, FPollingCmdIndex, kPollStateTurnAllOk);
+    } else if (entry->AnyAnswered()) {
+      if (THART_Generic* device = GetDevice(previous)) device->GetMeasBlock().SetValidState(false);
+      PollProgress(previous, FPollingCmdIndex, kPollStateTurnPartial);
+    }
+  }
+  if (!FPollingInProgress) return;
+  if (!NextLivePollEntry()) {
+    StopPolling(false);
+    return;
+  }
+  FPollingDeviceIndex = FPollingList[static_cast<std::size_t>(FLastPollingIndex)].fDev_index;
+  THART_Generic* device = GetDevice(FPollingDeviceIndex);
+  if (!device || device->GetBatchCount() == 0) {
+    StopPolling(false);
+    return;
+  }
+  if (previous != FPollingDeviceIndex) PollProgress(previous, 0, kPollStateIdle);
+  PollSendItem();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pause and resume
+
+void THARTNetwork::DevicesPollingPause() {
+  if (!FPollingInProgress || FPollingIsPaused) return;
+  FPollingPauseRequest = true;
+}
+
+void THARTNetwork::PollPause() {
+  FPollingPauseRequest = false;
+  PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStatePaused);
+  FPaused_DevIndex = FPollingDeviceIndex;
+  FPaused_PollingIndex = FLastPollingIndex;
+  FPaused_PollingCmdIndex = FPollingCmdIndex + 1;  // the request the resume sends
+  FPollingIsPaused = true;
+  SetSystemStatus(sys_stat_NetworkPollingIsPaused);
+  if (OnPollingPaused) OnPollingPaused(*this, FPaused_DevIndex, FPaused_PollingCmdIndex);
+}
+
+void THARTNetwork::DevicesPollingResume() {
+  if (!FPollingInProgress) return;
+  if (!FPollingIsPaused) {
+    // The pause has not taken effect yet: withdrawing it is all there is to do.
+    FPollingPauseRequest = false;
+    return;
+  }
+  // The saved position, unless its instrument left the list meanwhile.
+  const int pos = FindPollEntry(FPaused_DevIndex);
+  if (EntryIsLive(pos) && !FPollingPositionMoved) {
+    FLastPollingIndex = pos;
+    FPollingDeviceIndex = FPaused_DevIndex;
+    FPollingCmdIndex = FPaused_PollingCmdIndex;
+  } else {
+    FPollingCmdIndex = 0;
+  }
+  FPollingPositionMoved = false;
+  FPollingIsPaused = false;
+  FPaused_DevIndex = FPaused_PollingIndex = FPaused_PollingCmdIndex = -1;
+  SetSystemStatus(sys_stat_NetworkPolling);
+  if (OnPollingResumed) OnPollingResumed(*this, FPollingDeviceIndex, FPollingCmdIndex);
+  if (!FPollingInProgress || FPollingIsPaused) return;
+  THART_Generic* device = GetDevice(FPollingDeviceIndex);
+  if (!device || FPollingCmdIndex >= device->GetBatchCount()) {
+    PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStateIdle);
+    FPollingCmdIndex = 0;
+    if (!NextLivePollEntry()) {
+      StopPolling(false);
+      return;
+    }
+    FPollingDeviceIndex = FPollingList[static_cast<std::size_t>(FLastPollingIndex)].fDev_index;
+  }
+  PollSendItem();
+}
+
+// ---------------------------------------------------------------------------------------------
+// System max timer
+
+void THARTNetwork::StartPollingMaxTimer() {
+  if (FPollingMaxTimeTimer.Enabled()) return;
+  FAktPollingGlobalMaxTimerValue = FPollingGlobalMaxTimerValue == 0 ? kDefaultPollingMaxTime : FPollingGlobalMaxTimerValue;
+  FireMaxTimerProgress(FAktPollingGlobalMaxTimerValue, false);
+  FPollingMaxTimeTimer.SetEnabled(true);
+}
+
+void THARTNetwork::StopPollingMaxTimer() {
+  if (!FPollingMaxTimeTimer.Enabled()) return;
+  FPollingMaxTimeTimer.SetEnabled(false);
+  FireMaxTimerProgress(FAktPollingGlobalMaxTimerValue, true);
+}
+
+void THARTNetwork::PollingMaxTimerTick() {
+  if (!FPollingGlobalMaxTimerModeEnabled) {
+    Log("SYS", "Polling Abort Event by Timer (Error: Unexpected Exception). Polling stop in progress...");
+    FPollingMaxTimeTimer.SetEnabled(false);
+    FPollingCancelRequest = true;
+    if (FPollingIsPaused) StopPolling(false);
+    return;
+  }
+  if (FAktPollingGlobalMaxTimerValue > 0) {
+    --FAktPollingGlobalMaxTimerValue;
+    FireMaxTimerProgress(FAktPollingGlobalMaxTimerValue, false);
+    if (FAktPollingGlobalMaxTimerValue > 0) return;
+  }
+  FPollingMaxTimeTimer.SetEnabled(false);
+  FireMaxTimerProgress(0, true);
+  Log("SYS", "Polling Max Timer is elapsed (System max. timer). Polling stop in progress...");
+  FPollingGlobalMaxTimerMarLejartEgyszer = true;
+  FPollingCancelRequest = true;
+  if (FPollingIsPaused) StopPolling(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Listener fan-out
+
+void THARTNetwork::FirePollingStart(int count) {
+  FEventLinks.ForEach([&](THARTNetworkEventLinks& link) {
+    if (link.OnPollingStart) link.OnPollingStart(*this, count);
+  });
+  if (OnPollingDevicesStart) OnPollingDevicesStart(*this, count);
+}
+
+void THARTNetwork::FirePollingEnd() {
+  FEventLinks.ForEach([&](THARTNetworkEventLinks& link) {
+    if (link.OnPollingEnd) link.OnPollingEnd(*this);
+  });
+  if (OnPollingDeviceEnd) OnPollingDeviceEnd(*this);
+}
+
+void THARTNetwork::FirePollingError(const std::string& text, int dev) {
+  FEventLinks.ForEach([&](THARTNetworkEventLinks& link) {
+    if (link.OnPollingError) link.OnPollingError(*this, text, dev);
+  });
+  if (OnPollingDeviceError) OnPollingDeviceError(*this, text, dev);
+}
+
+void THARTNetwork::FirePollingNoMoreError(int dev) {
+  FEventLinks.ForEach([&](THARTNetworkEventLinks& link) {
+    if (link.OnNoMorePollingError) link.OnNoMorePollingError(*this, dev);
+  });
+  if (OnPollingDeviceNoMoreError) OnPollingDeviceNoMoreError(*this, dev);
+}
+
+void THARTNetwork::FireMaxTimerProgress(std::uint32_t left, bool elapsed) {
+  FEventLinks.ForEach([&](THARTNetworkEventLinks& link) {
+    if (link.OnPollingMaxTimerProgress) link.OnPollingMaxTimerProgress(*this, left, elapsed);
+  });
+  if (OnPollingGlobalMaxTimerProgress) OnPollingGlobalMaxTimerProgress(*this, left, elapsed);
+}

@@ -1,0 +1,508 @@
+// Single-instrument command runs: the batch walk, re-sends of damaged frames, the decisions a
+// window takes about errors, cancelling, the maker's rules (manual-mode lock, skipped parameters,
+// leaving remote mode after an error) and the automatic repetition of a run.
+#include "core/format.h"
+#include "devices/hart_qor_generic.h"
+#include "network/hart_network.h"
+
+namespace {
+
+constexpr int kEngineRepeatsForRuns = 3;
+constexpr std::uint16_t kSpecialDeviceType = 236;
+constexpr std::uint8_t kResponseBusy = 32;
+constexpr std::uint16_t kMakerFactoryID = 151;
+
+bool IsReadingStatus(TSystemStatus status) {
+  switch (status) {
+    case sys_stat_GETDevINFO:
+    case sys_stat_GetDevSTATUS:
+    case sys_stat_NetworkPolling:
+    case sys_stat_GETParams:
+    case sys_stat_GETVMT:
+    case sys_stat_OneCMD:
+    case sys_stat_ReadSettings:
+    case sys_stat_ReadingDeviceData: return true;
+    default: return false;
+  }
+}
+
+bool IsParameterStatus(TSystemStatus status) { return status == sys_stat_GETParams || status == sys_stat_SendParams; }
+
+// Runs in which a refused answer skips its item rather than asking the window.
+bool SkipsRefusedItems(TSystemStatus status) {
+  return IsParameterStatus(status) || status == sys_stat_SendSettings || status == sys_stat_ReadSettings;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Starting
+
+bool THARTNetwork::StartSingleBatchCommandList(int index, TSystemStatus sys_status) {
+  THART_Generic* device = GetDevice(index);
+  if (!device || device->GetBatchCount() == 0) return false;
+  if (FExitRemoteInFlight && !FOneDeviceCmdInProgress) {
+    FPendingStart = TPendingStart{index, sys_status, false};
+    return true;
+  }
+  // A run for the instrument of the automatic repetition keeps the batch it has just prepared.
+  if (FAutoRepeatTimerModeAktiv) StopAutoRepeat(index == FAutoRepeatTimerDevIndex);
+  return StartRun(index, sys_status, false);
+}
+
+bool THARTNetwork::StartRun(int index, TSystemStatus sys_status, bool fromAutoRepeat) {
+  THART_Generic* device = GetDevice(index);
+  if (!FComEngine || !device || device->GetBatchCount() == 0) return false;
+  if (FDetectInProgress || FMultiBatchInProgress || FPollingInProgress || FOneDeviceCmdInProgress) return false;
+  (void)fromAutoRepeat;
+  FLastCmdDeviceIndex = index;
+  detectindex = 0;
+  batchcmdindex = 0;
+  FRun.emplace(*device);
+  if (FRun->Start() == brs_End) {
+    // A control item at the start stopped the run before anything was sent.
+    device->ClearBatchList();
+    FRun.reset();
+    return false;
+  }
+  FComEngine->SetMaxRetryCount(kEngineRepeatsForRuns);
+  BindEngine(eb_Runner);
+  FOneDeviceCmdInProgress = true;
+  FOneDeviceCmdCancelRequest = false;
+  FOneDivceCmdCancelProgress = false;
+  FOneDeviceCmdCancelAsked = false;
+  FSingleLastCMDNoAnswerError = false;
+  batchcmdindex = std::max(FRun->CurrentItem(), 0);
+  FAktCmdBatchCommandNum = FRun->ItemCount();
+  FAktCmdBatchIndexNum = batchcmdindex;
+  SetSystemStatus(sys_status);
+  if (IsParameterStatus(sys_status))
+    if (auto* maker = dynamic_cast<THART_QorGeneric*>(device)) FAktCmdBatchCommandNum += maker->GetParamCheckedNum();
+  if (OnOneDeviceCMDStart) OnOneDeviceCMDStart(*this, index, FAktCmdBatchCommandNum, sys_status);
+  if (!FOneDeviceCmdInProgress) return true;
+  RunSend(index);
+  RunProgressSent();
+  return true;
+}
+
+void THARTNetwork::SendOneCmd(int index) {
+  THART_Generic* device = GetDevice(index);
+  if (!device || !FComEngine || FDetectInProgress || FMultiBatchInProgress || FPollingInProgress) return;
+  if (FExitRemoteInFlight && !FOneDeviceCmdInProgress) {
+    FPendingStart = TPendingStart{index, sys_stat_OneCMD, false};
+    FPendingStart->Status = sys_stat_OneCMD;
+    return;
+  }
+  if (FAutoRepeatTimerModeAktiv) StopAutoRepeat(index == FAutoRepeatTimerDevIndex);
+  if (!FOneDeviceCmdInProgress) FRun.emplace(*device);  // nothing to walk after the answer
+  RunSend(index);
+  RunProgressSent();
+}
+
+void THARTNetwork::RunSend(int index) {
+  THART_Generic* device = GetDevice(index);
+  if (!device) return;
+  if (FPollingInProgress) device->IncTxCount();
+  FLastCmdDeviceIndex = index;
+  if (!FOneDeviceCmdInProgress && (FSystemStatus == sys_stat_IDLE || FSystemStatus == sys_stat_IDLE_BUT_AutoRepeatTimerActive)) {
+    // A request sent on an idle line is a run of one command.
+    FOneDeviceCmdInProgress = true;
+    FOneDeviceCmdCancelRequest = false;
+    FOneDivceCmdCancelProgress = false;
+    FOneDeviceCmdCancelAsked = false;
+    FSingleLastCMDNoAnswerError = false;
+    BindEngine(eb_Runner);
+    SetSystemStatus(sys_stat_OneCMD);
+    FAktCmdBatchCommandNum = device->GetBatchCount();
+    FAktCmdBatchIndexNum = 0;
+    if (OnOneDeviceCMDStart) OnOneDeviceCMDStart(*this, index, FAktCmdBatchCommandNum, FSystemStatus);
+    if (!FOneDeviceCmdInProgress) return;
+  }
+  const TDevice id = device->GetDeviceIDData();
+  Log("STX", Format("Sending... Device: %0.2x.%0.2x.%0.6x - Cmd: %d ",
+                    {id.DevFactID, id.DevTypeID, id.DevID, device->GetCmdTransmitted()}));
+  SendFrame(*device);
+}
+
+void THARTNetwork::RunProgressSent() {
+  if (!FOneDeviceCmdInProgress || !OnOneDeviceCMDProgress) return;
+  const THART_Generic* device = GetDevice(FLastCmdDeviceIndex);
+  OnOneDeviceCMDProgress(*this, true, "", device ? device->GetCmdTransmitted() : 0, FAktCmdBatchIndexNum,
+                         FAktCmdBatchCommandNum, FLastCmdDeviceIndex);
+}
+
+void THARTNetwork::CancelSingleBatch() {
+  if (!FOneDeviceCmdInProgress) return;
+  FOneDeviceCmdCancelRequest = true;
+  StartCancelWatchdog();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Answers and errors
+
+void THARTNetwork::RunReceived(const std::uint8_t* buffer, std::uint16_t count) {
+  if (FExitRemoteInFlight) {
+    // The answer to the exit from remote mode: consumed here, nobody else waits for it.
+    if (THART_Generic* device = GetDevice(FExitRemoteDevIndex)) {
+      const TComError result = device->Process(buffer, count);
+      LogProcessResult(*device, result);
+    }
+    ExitRemoteDone();
+    return;
+  }
+  if (!FOneDeviceCmdInProgress) return;
+  THART_Generic* device = GetDevice(FLastCmdDeviceIndex);
+  if (!device) return;
+  const TComError result = device->Process(buffer, count);
+  LogProcessResult(*device, result);
+  const THART_ResponsesCode_ErrorStatus codes = device->GetHARTErrorStatus();
+  const std::uint16_t deviceType = device->GetDeviceIDData().DevTypeID;
+
+  // The maker's instruments refuse remote work while their manual menu is open.
+  auto* maker = dynamic_cast<THART_QorGeneric*>(device);
+  if (FSystemStatus != sys_stat_GetDevSTATUS && maker && maker->DeviceIsManualMode()) {
+    EndRun(true);
+    RunInform(kManualModeLockText);
+    if (OnDeviceFrameError) OnDeviceFrameError(*this, *device, FSystemStatus);
+    return;
+  }
+  if (deviceType == kSpecialDeviceType && codes.ResponsesCMD == kResponseBusy) {
+    RunInform(kManualModeLockText);
+    EndRun(true);
+    if (OnDeviceFrameError) OnDeviceFrameError(*this, *device, FSystemStatus);
+    return;
+  }
+
+  const std::string errorText =
+      "HART: " + device->GetLastFrameErrorStr() + "\r\n" + "Device : " + device->GetHARTErrorStr();
+
+  if (result == cerr_FRAMEERROR && IsRetryableFrameError(*device, true) && IsReadingStatus(FSystemStatus) &&
+      FComEngine->GetReSendLastFrameNum() < FMaxReSendRetryNum) {
+    if (FOneDeviceCmdCancelRequest)
+      EndRunCancelled();
+    else
+      RunReSend();
+    return;
+  }
+  // A damaged answer whose re-sends are used up is refused like any other: the window decides.
+
+  if (result == cerr_SLAVEERROR) {
+    EndRun(true);
+    RunInform("HART ENGINE SLAVE ERROR!");
+    if (OnDeviceFrameError) OnDeviceFrameError(*this, *device, FSystemStatus);
+    return;
+  }
+
+  if (result != cerr_OK) {
+    TRetryErrorMode mode = rt_errMode_EndErrorQuery;
+    if (OnDeviceErrorPrgCalWF) OnDeviceErrorPrgCalWF(*this, FLastCmdDeviceIndex, mode, FSystemStatus);
+    if (OnDeviceFrameError) OnDeviceFrameError(*this, *device, FSystemStatus);
+    if (!FOneDeviceCmdInProgress) return;
+    // Parameter and settings runs skip an item the instrument refuses and go on with the next.
+    if (SkipsRefusedItems(FSystemStatus) && device->GetHARTErrorStr() != "INVALID SELECTION!" &&
+        (mode == rt_errMode_EndErrorQuery || mode == rt_errMode_RetryIfNotUptoLimitQwery) &&
+        deviceType != kSpecialDeviceType)
+      mode = rt_errMode_Next;
+    switch (mode) {
+      case rt_errMode_immediately_end_process:
+      case rt_errMode_EndError: EndRun(true); break;
+      case rt_errMode_Retry: RunReSend(); break;
+      case rt_errMode_End: EndRun(false); break;
+      case rt_errModeEndErrorAndShowErr:
+        EndRun(true);
+        RunInform(errorText);
+        break;
+      case rt_errMode_EndErrorQuery: RunDecision(errorText, rt_errMode_EndError); break;
+      case rt_errMode_RetryIfNotUptoLimitQwery:
+        if (FComEngine->GetReSendLastFrameNum() < FMaxReSendRetryNum)
+          RunReSend();
+        else
+          RunDecision(errorText, rt_errMode_EndError);
+        break;
+      case rt_errMode_OK:
+      case rt_errMode_Next: RunContinue(); break;
+      case rt_errMode_RetryClearRetryNumber:
+        FComEngine->ClearReSendLastFrameNum();
+        RunReSend();
+        break;
+    }
+    return;
+  }
+
+  TRetryErrorMode mode = rt_errMode_OK;
+  if (OnDeviceChangedPrgCalWF) OnDeviceChangedPrgCalWF(*this, FLastCmdDeviceIndex, mode, FSystemStatus);
+  if (OnDeviceChanged) OnDeviceChanged(*this, *device, FSystemStatus);
+  if (!FOneDeviceCmdInProgress) return;
+  switch (mode) {
+    case rt_errMode_immediately_end_process: EndRun(true); break;
+    case rt_errMode_Retry: RunReSend(); break;
+    case rt_errMode_End: EndRun(false); break;
+    case rt_errMode_EndError:
+    case rt_errModeEndErrorAndShowErr:
+      EndRun(true);
+      RunInform(errorText);
+      break;
+    default: RunContinue(); break;  // the answer stands: the run goes on
+  }
+}
+
+void THARTNetwork::RunError(const std::string& message) {
+  if (FExitRemoteInFlight) {
+    ExitRemoteDone();
+    return;
+  }
+  if (!FOneDeviceCmdInProgress) return;
+  if (message == "No answer!") {
+    FSingleLastCMDNoAnswerError = true;
+    if (FComEngine->GetReSendLastFrameNum() < FMaxReSendRetryNum) {
+      if (FOneDeviceCmdCancelRequest)
+        EndRunCancelled();
+      else
+        RunReSend();
+      return;
+    }
+  }
+  RunDecision(message, rt_errMode_EndError);
+}
+
+void THARTNetwork::RunSendError(const std::string& message) {
+  if (FExitRemoteInFlight) {
+    ExitRemoteDone();
+    return;
+  }
+  if (!FOneDeviceCmdInProgress) return;
+  RunInform(message);
+  EndRun(true);
+}
+
+void THARTNetwork::RunReSend() {
+  if (FComEngine) FComEngine->ReSendLastFrame();
+}
+
+void THARTNetwork::RunInform(const std::string& text) {
+  TRetryErrorMode mode = rt_errMode_immediately_end_process;
+  if (OnOneDeviceCMDError) OnOneDeviceCMDError(*this, text, mode, FLastCmdDeviceIndex);
+}
+
+void THARTNetwork::RunDecision(const std::string& text, TRetryErrorMode mode) {
+  if (!OnOneDeviceCMDError) {
+    EndRun(true);
+    return;
+  }
+  TRetryErrorMode answer = mode;
+  OnOneDeviceCMDError(*this, text, answer, FLastCmdDeviceIndex);
+  if (!FOneDeviceCmdInProgress) return;
+  // A lost port cannot be retried: every re-send would fail again at once.
+  const bool canSend = FComEngine && FComEngine->Connected() && !FComEngine->TerminatedErrorOn();
+  switch (answer) {
+    case rt_errMode_Retry:
+      if (canSend)
+        RunReSend();
+      else
+        EndRun(true);
+      break;
+    case rt_errMode_RetryClearRetryNumber:
+      if (canSend) {
+        FComEngine->ClearReSendLastFrameNum();
+        RunReSend();
+      } else {
+        EndRun(true);
+      }
+      break;
+    case rt_errMode_Next: RunContinue(); break;
+    default: EndRun(true); break;
+  }
+}
+
+void THARTNetwork::RunContinue() {
+  if (FOneDeviceCmdCancelRequest) {
+    StopCancelWatchdog();
+    if (!FOneDeviceCmdCancelAsked) {
+      FOneDeviceCmdCancelAsked = true;
+      bool enabledCancel = true;
+      if (OnOneDeviceCMDCancel)
+        OnOneDeviceCMDCancel(*this, FLastCmdDeviceIndex, enabledCancel, FAktCmdBatchIndexNum, FAktCmdBatchCommandNum);
+      if (!FOneDeviceCmdInProgress) return;
+      if (!enabledCancel) FOneDeviceCmdCancelRequest = false;
+    }
+    if (FOneDeviceCmdCancelRequest) {
+      EndRunCancelled();
+      return;
+    }
+  }
+  RunNextStep();
+}
+
+void THARTNetwork::RunNextStep() {
+  THART_Generic* device = GetDevice(FLastCmdDeviceIndex);
+  if (!device || !FRun) {
+    EndRun(false);
+    return;
+  }
+  if (OnOneDeviceCMDProgress)
+    OnOneDeviceCMDProgress(*this, false, device->GetHARTErrorStr(), device->GetCmdReceived(), FAktCmdBatchIndexNum,
+                           FAktCmdBatchCommandNum, FLastCmdDeviceIndex);
+  if (!FOneDeviceCmdInProgress) return;
+  const int before = FRun->CurrentItem();
+  const TBatchRunStep step = FRun->Next();
+  ++FAktCmdBatchIndexNum;
+  if (step == brs_End) {
+    EndRun(false);
+    return;
+  }
+  if (step == brs_Send && FRun->CurrentItem() == before && !IsParameterStatus(FSystemStatus))
+    ++FAktCmdBatchCommandNum;  // a repeating item asks for one more request
+  batchcmdindex = std::max(FRun->CurrentItem(), 0);
+  // brs_EndError leaves an empty request: the engine refuses it and the run ends with that error.
+  RunSend(FLastCmdDeviceIndex);
+  RunProgressSent();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ending
+
+bool THARTNetwork::ExitRemoteNeeded(bool afterError) const {
+  if (!afterError) return false;
+  auto* maker = dynamic_cast<THART_QorGeneric*>(GetDevice(FLastCmdDeviceIndex));
+  return maker && maker->GetDeviceIDData().DevFactID == kMakerFactoryID && maker->DeviceIsRemoteMode() &&
+         maker->GetAktRemoteModeIndex() != THART_QorGeneric::kModeFactCal && !FSingleLastCMDNoAnswerError;
+}
+
+void THARTNetwork::SendExitRemote() {
+  auto* maker = dynamic_cast<THART_QorGeneric*>(GetDevice(FLastCmdDeviceIndex));
+  if (!maker || !FComEngine) return;
+  if (!maker->CancelRemote()) return;
+  FExitRemoteInFlight = true;
+  FExitRemoteDevIndex = FLastCmdDeviceIndex;
+  const TDevice id = maker->GetDeviceIDData();
+  Log("STX", Format("Sending... Device: %0.2x.%0.2x.%0.6x - Cmd: %d ",
+                    {id.DevFactID, id.DevTypeID, id.DevID, maker->GetCmdTransmitted()}));
+  SendFrame(*maker);
+}
+
+void THARTNetwork::ExitRemoteDone() {
+  FExitRemoteInFlight = false;
+  FExitRemoteDevIndex = -1;
+  if (!FPendingStart) return;
+  const TPendingStart pending = *FPendingStart;
+  FPendingStart.reset();
+  if (pending.FromAutoRepeat) {
+    if (!FAutoRepeatTimerModeAktiv) return;
+    if (!StartRun(pending.Index, pending.Status, true))
+      StopAutoRepeat(false);
+    else if (FAutoRepeatTimerModeAktiv)
+      ReportAutoRepeat(4);
+  } else if (pending.Status == sys_stat_OneCMD) {
+    SendOneCmd(pending.Index);
+  } else {
+    StartSingleBatchCommandList(pending.Index, pending.Status);
+  }
+}
+
+void THARTNetwork::EndRun(bool withError) {
+  if (!FOneDeviceCmdInProgress) return;
+  THART_Generic* device = GetDevice(FLastCmdDeviceIndex);
+  if (device && !FAutoRepeatTimerModeAktiv) device->ClearBatchList();
+  const bool exitRemote = ExitRemoteNeeded(withError);
+  FOneDeviceCmdInProgress = false;
+  FOneDeviceCmdCancelRequest = false;
+  FRun.reset();
+  // Leaving remote mode is a transaction of its own, on the line before any listener can start
+  // the next run; its answer is consumed by the runner.
+  if (exitRemote) SendExitRemote();
+  const TSystemStatus before = FSystemStatus;
+  if (OnOneDeviceCMDEnd) OnOneDeviceCMDEnd(*this, withError);
+  if (FSystemStatus == before && !FOneDeviceCmdInProgress) SetSystemStatus(sys_stat_IDLE);
+  StopCancelWatchdog();
+  if (!FAutoRepeatTimerModeAktiv) return;
+  if (withError) {
+    StopAutoRepeat(false);
+  } else if (!FAutoRepeatTimer.Enabled() && FSystemStatus == sys_stat_IDLE) {
+    FAktRepeatTimerTimeValue = FAutoRepeatTimerTimeValue;
+    ReportAutoRepeat(2);
+    FAutoRepeatTimer.SetEnabled(true);
+    SetSystemStatus(sys_stat_IDLE_BUT_AutoRepeatTimerActive);
+  }
+}
+
+void THARTNetwork::EndRunCancelled() {
+  if (!FOneDeviceCmdInProgress) return;
+  if (THART_Generic* device = GetDevice(FLastCmdDeviceIndex)) device->ClearBatchList();
+  const bool exitRemote = ExitRemoteNeeded(true);
+  FOneDeviceCmdInProgress = false;
+  FOneDeviceCmdCancelRequest = false;
+  FOneDivceCmdCancelProgress = true;
+  FRun.reset();
+  if (exitRemote) SendExitRemote();
+  const TSystemStatus before = FSystemStatus;
+  if (OnOndeDeviceCMDEndCancel)
+    OnOndeDeviceCMDEndCancel(*this, FLastCmdDeviceIndex, FAktCmdBatchIndexNum, FAktCmdBatchCommandNum);
+  if (FSystemStatus == before && !FOneDeviceCmdInProgress) SetSystemStatus(sys_stat_IDLE);
+  StopCancelWatchdog();
+  if (FAutoRepeatTimerModeAktiv) StopAutoRepeat(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Automatic repetition
+
+void THARTNetwork::StartSingleBatchCommandListAutoTimerRepeatMode(int index, std::uint32_t AutoRepeatTimeInSec,
+                                                                 TSystemStatus sys_status) {
+  if (FAutoRepeatTimerModeAktiv) return;
+  FAutoRepeatTimerModeAktiv = true;
+  FAutoRepeatTimerTimeValue = AutoRepeatTimeInSec;
+  FAktRepeatTimerTimeValue = AutoRepeatTimeInSec;
+  FAutoRepeatTimerDevIndex = index;
+  FAutoRepeatTimerDevSysStat = sys_status;
+  ReportAutoRepeat(1);
+  if (sys_status == sys_stat_IDLE) {
+    StopAutoRepeat(false);
+    return;
+  }
+  if (FExitRemoteInFlight && !FOneDeviceCmdInProgress) {
+    FPendingStart = TPendingStart{index, sys_status, true};
+    return;
+  }
+  if (!StartRun(index, sys_status, true)) {
+    StopAutoRepeat(false);
+    return;
+  }
+  if (FAutoRepeatTimerModeAktiv) ReportAutoRepeat(4);
+}
+
+void THARTNetwork::StopAutoTimerRepeatMode() { StopAutoRepeat(false); }
+
+void THARTNetwork::StopAutoRepeat(bool keepBatch) {
+  if (!FAutoRepeatTimerModeAktiv && !FAutoRepeatTimer.Enabled()) return;
+  if (!keepBatch)
+    if (THART_Generic* device = GetDevice(FAutoRepeatTimerDevIndex)) device->ClearBatchList();
+  FAutoRepeatTimer.SetEnabled(false);
+  FAutoRepeatTimerModeAktiv = false;
+  FAktRepeatTimerTimeValue = 0;
+  if (FPendingStart && FPendingStart->FromAutoRepeat) FPendingStart.reset();
+  if (FSystemStatus == sys_stat_IDLE_BUT_AutoRepeatTimerActive) SetSystemStatus(sys_stat_IDLE);
+  ReportAutoRepeat(0);
+}
+
+void THARTNetwork::AutoRepeatTick() {
+  if (!FAutoRepeatTimerModeAktiv) {
+    FAutoRepeatTimer.SetEnabled(false);
+    return;
+  }
+  if (FAktRepeatTimerTimeValue > 0) {
+    --FAktRepeatTimerTimeValue;
+    ReportAutoRepeat(3);
+    if (FAktRepeatTimerTimeValue > 0 || !FAutoRepeatTimerModeAktiv) return;
+  }
+  FAutoRepeatTimer.SetEnabled(false);
+  ReportAutoRepeat(4);
+  if (FExitRemoteInFlight) {
+    FPendingStart = TPendingStart{FAutoRepeatTimerDevIndex, FAutoRepeatTimerDevSysStat, true};
+    return;
+  }
+  if (!StartRun(FAutoRepeatTimerDevIndex, FAutoRepeatTimerDevSysStat, true)) StopAutoRepeat(false);
+}
+
+void THARTNetwork::ReportAutoRepeat(int state) {
+  FAutoRepeatTimerStateIndex = state;
+  if (OnRepeatTimerProgress) OnRepeatTimerProgress(*this, FAktRepeatTimerTimeValue, state);
+}
