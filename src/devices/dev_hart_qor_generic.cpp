@@ -1,16 +1,22 @@
 #include "devices/dev_hart_qor_generic.h"
 
 #include "devices/dev_instrument.h"
+#include "devices/hart_qor_generic.h"
 
-// The maker's protocol class replaces THART_Generic here.
-std::unique_ptr<THART_Generic> TDev_HartQorGeneric::CreateHARTEngine() { return MakeDevInstrument<THART_Generic>(); }
+std::unique_ptr<THART_Generic> TDev_HartQorGeneric::CreateHARTEngine() { return MakeDevInstrument<THART_QorGeneric>(); }
 
 std::unique_ptr<TDevWindow> TDev_HartQorGeneric::CreateStatusWindow() {
   return MakeWindow(dwk_Status, GetStatusWindowClass());
 }
 
 // Until the maker's protocol class is in place the instrument object keeps no maker status.
-std::uint32_t TDev_HartQorGeneric::GetMakerStatus() { return 0; }
+// The maker's error word in the low half, the status word in the high half.
+std::uint32_t TDev_HartQorGeneric::GetMakerStatus() {
+  const auto* instrument = dynamic_cast<const THART_QorGeneric*>(&GetDeviceHARTEngine());
+  if (!instrument) return 0;
+  const THART_ERRSTAT& words = instrument->GetErrStat();
+  return static_cast<std::uint32_t>(words.error) | static_cast<std::uint32_t>(words.status) << 16;
+}
 
 void TDev_HartQorGeneric::UpdateStatusWindowFields() {
   if (TDevWindow* window = GetStatusWindow()) window->ShowMakerStatus(GetMakerStatus());

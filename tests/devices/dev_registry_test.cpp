@@ -131,6 +131,26 @@ TEST(DevRegistry, LineDescriptorsJoinTheirNetworkAndFileDescriptorsStandAlone) {
   EXPECT_EQ(nullptr, CreateFileDescriptor(211, 3));
 }
 
+TEST(DevRegistry, EachDescriptorSpeaksItsModelsProtocol) {
+  dev_test::FakeNetwork network;
+  struct Case {
+    std::uint16_t factory, type;
+    const char* instrumentClass;
+  } cases[] = {
+      {151, 3, "HART_QorUE500"},  {211, 113, "HART_QorUE500"}, {151, 4, "HART_QorUP500"},
+      {151, 12, "HART_QorK210"},  {211, 112, "HART_QorK210"},  {151, 30, "HART_QorHL600"},
+      {151, 115, "HART_QorHL600"},
+  };
+  for (const auto& c : cases) {
+    auto d = CreateNetworkDescriptor(c.factory, c.type, &network, 0, 1);
+    ASSERT_NE(nullptr, d) << c.factory << "/" << c.type;
+    EXPECT_EQ(c.instrumentClass, d->GetDeviceHARTEngine().GetClassName()) << c.factory << "/" << c.type;
+  }
+  auto viewed = CreateFileDescriptor(151, 20);
+  ASSERT_NE(nullptr, viewed);
+  EXPECT_EQ("HART_QorGeneric", viewed->GetDeviceHARTEngine().GetClassName());
+}
+
 // A descriptor whose parameter list is not compiled in.
 class TDev_WithoutList : public TDev_HartQorGeneric {
 public:
