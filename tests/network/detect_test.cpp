@@ -166,8 +166,10 @@ TEST_F(NetworkOnSimLine, TheCancelWatchdogEndsTheScanAndTheLateAnswerGoesNowhere
   EXPECT_TRUE(LogHas("SYS", "ERROR: HALT PROGRESS @ TIME OUT!"));
   EXPECT_THAT(rec.cancels, ElementsAre(0));
   EXPECT_FALSE(net->DetectingIsProgress());
+  EXPECT_EQ(cst_IDLE, engine->ComState());  // the transaction was given up
   loop.Advance(20000);
   EXPECT_EQ(0, net->DeviceCount());
+  EXPECT_EQ(0, ClassCount("ACK")) << "the late answer was taken as an answer";
   EXPECT_TRUE(rec.errors.empty());
   EXPECT_EQ(1u, wire->Writes().size());
   for (const TLogLine& l : log.Lines()) EXPECT_EQ(std::string::npos, l.Message.find("Processing")) << l.Message;

@@ -105,6 +105,11 @@ protected:
     return n;
   }
   bool LogHas(const std::string& className, const std::string& text) const { return LogCount(className, text) > 0; }
+  int ClassCount(const std::string& className) const {
+    int n = 0;
+    for (const TLogLine& l : log.Lines()) n += l.ClassName == className ? 1 : 0;
+    return n;
+  }
 
   FakeWindow* MeasWindow(int index) { return static_cast<FakeWindow*>(net->GetDevice_(index)->GetMeasWindow()); }
 
