@@ -9,8 +9,11 @@
 
 class SecretMask {
 public:
-  void Clear() { ranges_.clear(); }
-  bool Empty() const { return ranges_.empty(); }
+  void Clear() {
+    ranges_.clear();
+    answerRanges_.clear();
+  }
+  bool Empty() const { return ranges_.empty() && answerRanges_.empty(); }
   void Mark(int offset, int count) {
     if (count > 0) ranges_.emplace_back(offset, count);
   }
@@ -24,8 +27,21 @@ public:
     return false;
   }
 
+  // Bytes of the answer to this request that echo a secret, counted from the first payload
+  // byte after the two status bytes.
+  void MarkAnswerPayload(int offset, int count) {
+    if (count > 0) answerRanges_.emplace_back(offset, count);
+  }
+  bool IsAnswerPayloadSecret(int index) const {
+    for (const auto& [offset, count] : answerRanges_)
+      if (index >= offset && index < offset + count) return true;
+    return false;
+  }
+  bool HasAnswerSecrets() const { return !answerRanges_.empty(); }
+
 private:
   std::vector<std::pair<int, int>> ranges_;
+  std::vector<std::pair<int, int>> answerRanges_;
 };
 
 // HexDump with every secret byte shown as "**".

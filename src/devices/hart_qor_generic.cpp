@@ -130,6 +130,7 @@ bool THART_QorGeneric::WritePassword() {
   if (!StartLongRequest(kCmdWritePassword)) return false;
   Put16bitBCD(FNewPassword);
   MarkLastPutAsSecret(kPasswordBytes);
+  MarkAnswerPayloadAsSecret(0, kPasswordBytes);  // the answer repeats the new password
   return EndLongSlaveFrame();
 }
 

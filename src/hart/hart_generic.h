@@ -60,6 +60,8 @@ public:
   int Put16bitBCD(std::uint16_t value);
   // Marks the last `count` appended bytes as secret (masked in dumps, never changed on the wire).
   void MarkLastPutAsSecret(int count);
+  // Marks payload bytes of the expected answer (counted after the status bytes) that echo a secret.
+  void MarkAnswerPayloadAsSecret(int offset, int count) { FOutgoingSecretMask.MarkAnswerPayload(offset, count); }
   // Finish the frame: byte count, check byte, preambles. False (and an empty buffer) when the
   // frame does not fit the buffer.
   bool EndShortSlaveFrame();

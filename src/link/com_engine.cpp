@@ -337,7 +337,7 @@ void TComEngine::AnswerTimerExpired() {
   switch (FComState) {
     case cst_RX: {
       SetComState(cst_READY);
-      Log("ACK", FLogForm ? FLogForm->RXDumpLog(FRxBuffer, FRxCount) : std::string());
+      Log("ACK", FLogForm ? FLogForm->RXDumpLog(FRxBuffer, FRxCount, FTxMask) : std::string());
       SetComState(cst_IDLE);
       FInTransaction = false;
       std::uint16_t count = FRxCount;

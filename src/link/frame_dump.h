@@ -13,4 +13,6 @@ std::string TXDumpLog(const std::uint8_t* buffer, int count, const SecretMask& m
 // non-0xFF byte after two 0xFF bytes): ">..<" around the byte count of a long-address frame
 // (delimiter + 7) and ">>..<<" around the last data byte that count points at. A mark is only
 // written on a byte inside the dump.
+// `mask` is the request's mask: its answer ranges mark the payload bytes of the answer that echo
+// a secret (an answer without a recognisable frame start is then masked whole).
 std::string RXDumpLog(const std::uint8_t* buffer, int count, const SecretMask& mask = SecretMask());
