@@ -100,12 +100,19 @@ bool THARTNetwork::DevicePollingAddressIsUsed(std::uint8_t KeresendoSAddress, in
 
 void THARTNetwork::SetSystemStatus(TSystemStatus status) {
   FSystemStatus = status;
+  // A listener that fails does not keep the others from hearing of the change.
   FEventLinks.ForEach([&](THARTNetworkEventLinks& link) {
-    if (link.OnSystemStatusChanged) link.OnSystemStatusChanged(*this, status);
+    try {
+      if (link.OnSystemStatusChanged) link.OnSystemStatusChanged(*this, status);
+    } catch (...) {
+    }
   });
   const bool idle = status == sys_stat_IDLE;
   FDevLinks.ForEach([&](TDevNetworkEventLink& link) {
-    if (link.OnSystemStatusChanged) link.OnSystemStatusChanged(idle);
+    try {
+      if (link.OnSystemStatusChanged) link.OnSystemStatusChanged(idle);
+    } catch (...) {
+    }
   });
   if (OnSystemStatusChanged) OnSystemStatusChanged(*this, status);
 }
@@ -117,6 +124,10 @@ void THARTNetwork::CancelInProgressProcess() {
     CancelMultiBatchProgress();
   else if (FPollingInProgress)
     DevicesPollingStop();
+  else if (FOneDeviceCmdInProgress && FSystemStatus == sys_stat_GETParams)
+    GetParamsCancel();
+  else if (FOneDeviceCmdInProgress && FSystemStatus == sys_stat_SendParams)
+    SendParamsCancel();
   else if (FOneDeviceCmdInProgress)
     CancelSingleBatch();
   else if (FAutoRepeatTimerModeAktiv)

@@ -97,6 +97,12 @@ public:
   void StopAutoTimerRepeatMode();
   bool AutoRepeatTimerIsProgress() const { return FAutoRepeatTimerModeAktiv; }
   void CancelSingleBatch();
+  // Cancel of a parameter read / write run: the flag stays set for the batches that look at it
+  // until the next run starts, and the run itself is cancelled like any other.
+  void GetParamsCancel();
+  void SendParamsCancel();
+  bool GetParamsCancelRequested() const { return FGetParamsCancel; }
+  bool SendParamsCancelRequested() const { return FSendParamsCancel; }
   bool OneDeviceCmdInProgress() const { return FOneDeviceCmdInProgress; }
   bool ExitRemoteInProgress() const { return FExitRemoteInFlight; }
 
@@ -332,6 +338,8 @@ private:
   bool FOneDivceCmdCancelProgress = false;
   bool FOneDeviceCmdCancelAsked = false;
   bool FSingleLastCMDNoAnswerError = false;
+  bool FGetParamsCancel = false;
+  bool FSendParamsCancel = false;
   std::optional<TBatchRun> FRun;
   // The exit from remote mode after a failed run: its own transaction, whose answer the runner
   // consumes; a run asked for meanwhile starts once it is done.

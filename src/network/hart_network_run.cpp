@@ -72,6 +72,7 @@ bool THARTNetwork::StartRun(int index, TSystemStatus sys_status, bool fromAutoRe
   FOneDivceCmdCancelProgress = false;
   FOneDeviceCmdCancelAsked = false;
   FSingleLastCMDNoAnswerError = false;
+  FGetParamsCancel = FSendParamsCancel = false;
   batchcmdindex = std::max(FRun->CurrentItem(), 0);
   FAktCmdBatchCommandNum = FRun->ItemCount();
   FAktCmdBatchIndexNum = batchcmdindex;
@@ -135,6 +136,16 @@ void THARTNetwork::CancelSingleBatch() {
   if (!FOneDeviceCmdInProgress) return;
   FOneDeviceCmdCancelRequest = true;
   StartCancelWatchdog();
+}
+
+void THARTNetwork::GetParamsCancel() {
+  FGetParamsCancel = true;
+  CancelSingleBatch();
+}
+
+void THARTNetwork::SendParamsCancel() {
+  FSendParamsCancel = true;
+  CancelSingleBatch();
 }
 
 // ---------------------------------------------------------------------------------------------

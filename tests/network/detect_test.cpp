@@ -66,6 +66,25 @@ TEST_F(NetworkOnSimLine, DetectionAddsSupportedInstrumentsAndReportsDuplicatesAn
   EXPECT_TRUE(LogHas("SYS", "Processing ... Device: 97.03.0A1B01, HART: OK, Device: OK! -> Cmd: 0"));
 }
 
+TEST_F(NetworkOnSimLine, StatusChangesReachEveryLinkInOrderThenTheOwnEventEvenPastAFailingLink) {
+  std::vector<std::string> heard;
+  THARTNetworkEventLinks first, second, gone;
+  first.OnSystemStatusChanged = [&](THARTNetwork&, TSystemStatus s) {
+    heard.push_back("first" + std::to_string(s));
+    throw std::runtime_error("listener failed");
+  };
+  second.OnSystemStatusChanged = [&](THARTNetwork&, TSystemStatus s) { heard.push_back("second" + std::to_string(s)); };
+  gone.OnSystemStatusChanged = [&](THARTNetwork&, TSystemStatus) { heard.push_back("gone"); };
+  net->RegisterLink(&first);
+  net->RegisterLink(&second);
+  net->RegisterLink(&first);  // once only
+  net->RegisterLink(&gone);
+  net->UnRegisterLink(&gone);
+  net->OnSystemStatusChanged = [&](THARTNetwork&, TSystemStatus s) { heard.push_back("own" + std::to_string(s)); };
+  DetectUpTo(0);
+  EXPECT_THAT(heard, ElementsAre("first2", "second2", "own2", "first0", "second0", "own0"));
+}
+
 TEST_F(NetworkOnSimLine, OnlyFirstDetectStopsAtTheFirstAddedInstrumentNotAtADuplicate) {
   AddOther(0, 0x000001);  // not supported: does not count
   AddMaker(1, 0x0A1B01);
