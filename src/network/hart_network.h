@@ -225,6 +225,10 @@ private:
   void CancelWatchdogExpired();
   static bool IsRetryableFrameError(const THART_Generic& device, bool withComError);
   bool IsAddressable(int index) const;
+  // Some activity owns the line (a listener may start the next one from an end event).
+  bool AnyActivity() const {
+    return FDetectInProgress || FMultiBatchInProgress || FOneDeviceCmdInProgress || FPollingInProgress;
+  }
 
   // ---- detection (hart_network_detect.cpp) ----
   void StartDetect();

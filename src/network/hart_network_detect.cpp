@@ -156,7 +156,7 @@ void THARTNetwork::DetectAbort(const std::string& message) {
   if (!FDetectInProgress) return;
   DetectCleanup();
   StopCancelWatchdog();
-  SetSystemStatus(sys_stat_IDLE);
+  if (!AnyActivity()) SetSystemStatus(sys_stat_IDLE);
 }
 
 void THARTNetwork::DetectNext() {
@@ -201,13 +201,14 @@ void THARTNetwork::DetectCleanup() {
 void THARTNetwork::DetectFinish(bool cancelled) {
   if (!FDetectInProgress) return;
   DetectCleanup();
+  StopCancelWatchdog();
+  // The listener may start the next activity (the tag/message batch) from the end event.
   if (cancelled) {
     if (OnDetectCancelByUser) OnDetectCancelByUser(*this, DeviceCount());
   } else if (OnEndOfDetect) {
     OnEndOfDetect(*this, DeviceCount());
   }
-  SetSystemStatus(sys_stat_IDLE);
-  StopCancelWatchdog();
+  if (!AnyActivity()) SetSystemStatus(sys_stat_IDLE);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -393,16 +394,16 @@ void THARTNetwork::MultiBatchCleanup() {
 void THARTNetwork::MultiBatchEnd(bool withError) {
   if (!FMultiBatchInProgress) return;
   MultiBatchCleanup();
-  if (OnDevicesBatchCMDEnd) OnDevicesBatchCMDEnd(*this, withError);
-  SetSystemStatus(sys_stat_IDLE);
   StopCancelWatchdog();
+  if (OnDevicesBatchCMDEnd) OnDevicesBatchCMDEnd(*this, withError);
+  if (!AnyActivity()) SetSystemStatus(sys_stat_IDLE);
 }
 
 void THARTNetwork::MultiBatchEndCancel() {
   if (!FMultiBatchInProgress) return;
   const int device = detectindex, item = batchcmdindex;
   MultiBatchCleanup();
-  if (OnDevicesBatchCMDEndCancel) OnDevicesBatchCMDEndCancel(*this, device, 2 * FMultiBatchDevNum, item);
-  SetSystemStatus(sys_stat_IDLE);
   StopCancelWatchdog();
+  if (OnDevicesBatchCMDEndCancel) OnDevicesBatchCMDEndCancel(*this, device, 2 * FMultiBatchDevNum, item);
+  if (!AnyActivity()) SetSystemStatus(sys_stat_IDLE);
 }

@@ -269,10 +269,10 @@ void THARTNetwork::StopPolling(bool discard) {
     Log("SYS", "End polling by MaxTime timer. (by System max. timer)");
   else
     Log("SYS", "End polling by User.");
-  FirePollingEnd();
-  if (FSystemStatus == sys_stat_NetworkPolling || FSystemStatus == sys_stat_NetworkPollingIsPaused)
-    SetSystemStatus(sys_stat_IDLE);
   StopCancelWatchdog();
+  FirePollingEnd();
+  if (!AnyActivity() && (FSystemStatus == sys_stat_NetworkPolling || FSystemStatus == sys_stat_NetworkPollingIsPaused))
+    SetSystemStatus(sys_stat_IDLE);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -225,7 +225,9 @@ TEST_F(NetworkOnSimLine, TagsAndMessagesOfAllInstrumentsAreRead) {
     answered += query ? 0 : 1;
   };
   net->OnDevicesBatchCMDEnd = [&](THARTNetwork&, bool error) { ends.push_back(error); };
-  net->GetTagsMessage();
+  // The usual road: the tag batch starts from the end of a detection.
+  net->OnEndOfDetect = [&](THARTNetwork& n, int) { n.GetTagsMessage(); };
+  DetectUpTo(1);
   EXPECT_EQ(sys_stat_GETDevINFO, net->GetSystemStatus());
   loop.RunUntil([&] { return !net->MultiBatchIsProgress(); }, 100000);
   EXPECT_THAT(starts, ElementsAre(0, 4));
