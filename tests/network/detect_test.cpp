@@ -1,6 +1,7 @@
 // Detection on the simulated line: found, duplicate and unsupported instruments, damaged answers,
 // address ranges, cancelling and a lost port; then the tag/message batch over the found ones.
 #include "network_fixture.h"
+#include "sim/demo_line.h"
 
 #include <gmock/gmock.h>
 
@@ -282,6 +283,34 @@ TEST_F(NetworkOnSimLine, TheWatchdogEndsARunningTagBatchAsFinished) {
   EXPECT_EQ(sys_stat_IDLE, net->GetSystemStatus());
   loop.Advance(20000);
   EXPECT_EQ(0, changed);  // the late answer reached nobody
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NetworkOnDemoLine, FindsTheMakersInstrumentsOfBothRevisionsAndLeavesTheOtherMakerOut) {
+  VirtualEventLoop loop;
+  std::unique_ptr<SimLine> line = MakeDemoLine();
+  auto wire = std::make_unique<SimWire>(loop, *line);
+  wire->SetPacing(SimWire::TPacing::Paced);
+  TComEngine engine(loop, std::move(wire));
+  engine.SetPort("demo");
+  engine.Open();
+  THARTNetwork net(loop, 1);
+  net.SetComEngine(&engine);
+  net.FOnlyFirstDetect = false;
+  std::vector<TFoundTypes> found(64, f_searching);
+  net.OnDeviceSearchingProgress = [&](THARTNetwork&, int pos, int, TFoundTypes state) { found[pos] = state; };
+  net.OnEndOfDetect = [](THARTNetwork& n, int) { n.GetTagsMessage(); };
+  net.Detect(15);
+  ASSERT_TRUE(loop.RunUntil([&] { return net.GetSystemStatus() == sys_stat_IDLE; }, 1000000));
+  ASSERT_EQ(6, net.DeviceCount());
+  EXPECT_EQ(f_found_but_not_supported, found[7]);
+  std::vector<std::string> tags;
+  for (int i = 0; i < net.DeviceCount(); ++i) tags.push_back(net.GetDevice(i)->GetTag());
+  EXPECT_THAT(tags, ElementsAre("LT-101", "LT-102", "LT-201", "LS-301", "LT-401", "LS-402"));
+  EXPECT_TRUE(net.GetDevice(1)->IsHART7Device());
 }
 
 }  // namespace

@@ -85,6 +85,20 @@ TEST_F(RunOnSimLine, ABatchRunsItemByItemAndEndsIdle) {
   EXPECT_TRUE(LogHas("STX", "Sending... Device: 97.03.0A1B01 - Cmd: 1 "));
 }
 
+TEST_F(RunOnSimLine, ARequestSentOnAnIdleLineIsARunOfOneCommand) {
+  std::vector<TSystemStatus> statuses;
+  net->OnSystemStatusChanged = [&](THARTNetwork&, TSystemStatus s) { statuses.push_back(s); };
+  dev->ClearBatchList();
+  ASSERT_TRUE(dev->RdCurrentPercentOfRange());
+  net->SendOneCmd(0);
+  EXPECT_TRUE(net->OneDeviceCmdInProgress());
+  ASSERT_TRUE(loop.RunUntil([&] { return !net->OneDeviceCmdInProgress(); }, 10000));
+  EXPECT_THAT(answered, ElementsAre(2));
+  EXPECT_THAT(starts, ElementsAre(0));
+  EXPECT_THAT(ends, ElementsAre(false));
+  EXPECT_THAT(statuses, ElementsAre(sys_stat_OneCMD, sys_stat_IDLE));
+}
+
 TEST_F(RunOnSimLine, ControlAndRepeatingItemsSteerTheWalk) {
   // A control item that stops at once: nothing starts, nothing ends.
   dev->ClearBatchList();
