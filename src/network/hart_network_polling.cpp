@@ -91,6 +91,9 @@ void THARTNetwork::PollingListAddReason(int devIndex, TPollingItemType type) {
     return;
   }
   FPollingList.emplace_back(type, static_cast<std::uint8_t>(devIndex));
+  // Outside polling the instrument's batch list may belong to a run (or to its automatic
+  // repetition): the measurement batch is prepared when polling starts.
+  if (!FPollingInProgress) return;
   device->PrepareMeasBatch();
   FPollingList.back().SetCmdDbNum(static_cast<std::uint8_t>(device->GetBatchCount()));
 }
@@ -191,6 +194,11 @@ bool THARTNetwork::DevicesPollingOn_ATMeasWindowMode() {
     if (DeviceHasVisibleTrendWindow(i)) PollingListAddReason(i, pit_TrendWinItem);
   }
   if (FPollingList.empty()) return false;
+  for (TPollingListItem& entry : FPollingList) {
+    THART_Generic* device = GetDevice(entry.fDev_index);
+    device->PrepareMeasBatch();
+    entry.SetCmdDbNum(static_cast<std::uint8_t>(device->GetBatchCount()));
+  }
   if (FExitRemoteInFlight) {
     DiscardTransaction();
     FExitRemoteInFlight = false;

@@ -49,6 +49,8 @@ TEST_F(PollingOnSimLine, PollsTheInstrumentsWithOpenWindowsInTurn) {
   ASSERT_TRUE(net->DevicesPollingOn_ATMeasWindowMode());
   EXPECT_TRUE(LogHas("SYS", "Start polling... (Max timer is active! Remaining time: 3:00:00)"));
   EXPECT_EQ(sys_stat_NetworkPolling, net->GetSystemStatus());
+  ASSERT_EQ(2u, net->PollingList().size());
+  EXPECT_EQ(2, net->PollingList()[1].GetCmdDbNum());
   ASSERT_TRUE(loop.RunUntil([&] { return Count(2, kPollStateTurnAllOk) == 2; }, 60000));
   const std::vector<int> all = CommandsWritten();
   // The level transmitter's measurement batch: commands 128 and 129, instrument 0, then 2.
@@ -179,7 +181,6 @@ TEST_F(PollingOnSimLine, MeasuredValueAndTrendReasonsMerge) {
   net->PollingListAddReason(0, pit_TrendWinItem);
   ASSERT_EQ(1u, net->PollingList().size());
   EXPECT_EQ(pit_MeasTrendWinItem, net->PollingList()[0].fItemType);
-  EXPECT_EQ(2, net->PollingList()[0].GetCmdDbNum());
   net->PollingListRemoveReason(0, pit_MeasWinItem);
   EXPECT_EQ(pit_TrendWinItem, net->PollingList()[0].fItemType);
   net->PollingListAddReason(0, pit_MeasWinItem);
