@@ -318,8 +318,8 @@ void THARTNetwork::PollProgress(int devIndex, int cmdIndex, int state) {
 void THARTNetwork::PollReceived(const std::uint8_t* buffer, std::uint16_t count) {
   if (!FPollingInProgress) return;
   if (FPollingPositionMoved) {
-    // The answer of an instrument that left the list while it was asked.
-    FPollingPositionMoved = false;
+    // The answer of an instrument that left the list while it was asked: dropped; the next step
+    // starts the new current instrument at item 0.
     PollNextStep();
     return;
   }
@@ -375,7 +375,6 @@ void THARTNetwork::PollCountError(TPollingListItem& entry, const std::string& te
 void THARTNetwork::PollError(const std::string& message) {
   if (!FPollingInProgress) return;
   if (FPollingPositionMoved) {
-    FPollingPositionMoved = false;
     PollNextStep();
     return;
   }
@@ -426,7 +425,7 @@ void THARTNetwork::PollNextStep() {
     return;
   }
   if (FPollingPositionMoved) {
-    // The position was moved while nothing was on the line (a paused or finished turn).
+    // The entry being polled left the list: its successor starts at item 0.
     FPollingPositionMoved = false;
     PollSendItem();
     return;

@@ -159,8 +159,12 @@ TEST_F(PollingOnSimLine, ClosingThePolledInstrumentsWindowMovesOnAtOnceAndTheLas
   ASSERT_TRUE(net->DevicesPollingOn_ATMeasWindowMode());
   loop.RunPending();
   ASSERT_EQ(2, sims[0]->RequestCount());  // command 0, then the first polling request in flight
+  const std::size_t writes = wire->Writes().size();
   net->HideDeviceMeroAblak(0);
   EXPECT_FALSE(MeasWindow(0)->visible);
+  ASSERT_TRUE(loop.RunUntil([&] { return wire->Writes().size() > writes; }, 10000));
+  EXPECT_EQ(1, sims[1]->RequestCount() - 1);
+  EXPECT_EQ(128, CommandsWritten().back());  // item 0 of the next instrument
   ASSERT_TRUE(loop.RunUntil([&] { return Count(1, kPollStateTurnAllOk) == 1; }, 60000));
   EXPECT_EQ(2, sims[0]->RequestCount());
   EXPECT_EQ(0, std::count(changedDevs.begin(), changedDevs.end(), 0)) << "the late answer reached its instrument";
