@@ -196,16 +196,29 @@ TEST_F(NetworkOnSimLine, TheCancelWatchdogEndsTheScanAndTheLateAnswerGoesNowhere
 }
 
 TEST_F(NetworkOnSimLine, ALostPortAbortsTheScan) {
+  AddMaker(0, 0x0A1B01);
   DetectRecorder rec(*net);
+  net->OnDeviceSearchingProgress = [&](THARTNetwork&, int, int, TFoundTypes state) {
+    if (state == f_found) engine->Close();  // the port goes between two addresses
+  };
+  net->FOnlyFirstDetect = false;
+  net->Detect(10);
+  loop.RunUntil([&] { return !net->DetectingIsProgress(); }, 100000);
+  EXPECT_THAT(rec.errors, ElementsAre("No Port for send!|end"));
+  EXPECT_EQ(sys_stat_IDLE, net->GetSystemStatus());
+  EXPECT_TRUE(rec.ends.empty());
+  EXPECT_EQ(1, net->DeviceCount());
+  EXPECT_THAT(Command0Addresses(), ElementsAre(0));
+
+  // A port that vanished before the scan: the first request cannot be sent.
+  rec.errors.clear();
+  engine->Open();
   wire->LosePort();
   loop.RunPending();
   net->Detect(10);
-  loop.RunUntil([&] { return !net->DetectingIsProgress(); }, 100000);
-  ASSERT_EQ(1u, rec.errors.size());
-  EXPECT_NE(std::string::npos, rec.errors[0].find("|end"));
+  EXPECT_EQ(1u, rec.errors.size());
   EXPECT_FALSE(net->DetectingIsProgress());
   EXPECT_EQ(sys_stat_IDLE, net->GetSystemStatus());
-  EXPECT_TRUE(rec.ends.empty());
 }
 
 // ---------------------------------------------------------------------------------------------
