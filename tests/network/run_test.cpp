@@ -149,6 +149,16 @@ TEST_F(RunOnSimLine, AWindowThatAsksForARetryAfterNoAnswerGetsAnotherRound) {
   EXPECT_THAT(ends, ElementsAre(false));
 }
 
+TEST_F(RunOnSimLine, ALostPortEndsTheRunEvenWhenTheWindowKeepsAskingForRetries) {
+  net->OnDeviceChanged = [this](THARTNetwork&, THART_Generic&, TSystemStatus) { engine->Close(); };
+  decisions.assign(100, rt_errMode_Retry);
+  Batch({Cmd1(), Cmd2()});
+  ASSERT_TRUE(RunToEnd(sys_stat_ReadSettings));
+  EXPECT_THAT(errors, ElementsAre("No Port for send!"));
+  EXPECT_THAT(ends, ElementsAre(true));
+  EXPECT_EQ(sys_stat_IDLE, net->GetSystemStatus());
+}
+
 struct DamagedCase {
   TSystemStatus status;
   int requests;           // requests of the two-item batch that reached the instrument
