@@ -254,7 +254,7 @@ private:
   void MultiBatchCleanup();
 
   // ---- command runs (hart_network_run.cpp) ----
-  bool StartRun(int index, TSystemStatus sys_status, bool fromAutoRepeat);
+  bool StartRun(int index, TSystemStatus sys_status);
   void RunSend(int index);
   void RunProgressSent();
   void RunReceived(const std::uint8_t* buffer, std::uint16_t count);

@@ -47,14 +47,13 @@ bool THARTNetwork::StartSingleBatchCommandList(int index, TSystemStatus sys_stat
   }
   // A run for the instrument of the automatic repetition keeps the batch it has just prepared.
   if (FAutoRepeatTimerModeAktiv) StopAutoRepeat(index == FAutoRepeatTimerDevIndex);
-  return StartRun(index, sys_status, false);
+  return StartRun(index, sys_status);
 }
 
-bool THARTNetwork::StartRun(int index, TSystemStatus sys_status, bool fromAutoRepeat) {
+bool THARTNetwork::StartRun(int index, TSystemStatus sys_status) {
   THART_Generic* device = GetDevice(index);
   if (!FComEngine || !device || device->GetBatchCount() == 0) return false;
   if (FDetectInProgress || FMultiBatchInProgress || FPollingInProgress || FOneDeviceCmdInProgress) return false;
-  (void)fromAutoRepeat;
   FLastCmdDeviceIndex = index;
   detectindex = 0;
   batchcmdindex = 0;
@@ -90,8 +89,7 @@ void THARTNetwork::SendOneCmd(int index) {
   THART_Generic* device = GetDevice(index);
   if (!device || !FComEngine || FDetectInProgress || FMultiBatchInProgress || FPollingInProgress) return;
   if (FExitRemoteInFlight && !FOneDeviceCmdInProgress) {
-    FPendingStart = TPendingStart{index, sys_stat_OneCMD, false};
-    FPendingStart->Status = sys_stat_OneCMD;
+    FPendingStart = TPendingStart{index, sys_stat_OneCMD, false};  // sent once the line is free
     return;
   }
   if (FAutoRepeatTimerModeAktiv) StopAutoRepeat(index == FAutoRepeatTimerDevIndex);
@@ -399,7 +397,7 @@ void THARTNetwork::ExitRemoteDone() {
   FPendingStart.reset();
   if (pending.FromAutoRepeat) {
     if (!FAutoRepeatTimerModeAktiv) return;
-    if (!StartRun(pending.Index, pending.Status, true))
+    if (!StartRun(pending.Index, pending.Status))
       StopAutoRepeat(false);
     else if (FAutoRepeatTimerModeAktiv)
       ReportAutoRepeat(4);
@@ -473,7 +471,7 @@ void THARTNetwork::StartSingleBatchCommandListAutoTimerRepeatMode(int index, std
     FPendingStart = TPendingStart{index, sys_status, true};
     return;
   }
-  if (!StartRun(index, sys_status, true)) {
+  if (!StartRun(index, sys_status)) {
     StopAutoRepeat(false);
     return;
   }
@@ -510,7 +508,7 @@ void THARTNetwork::AutoRepeatTick() {
     FPendingStart = TPendingStart{FAutoRepeatTimerDevIndex, FAutoRepeatTimerDevSysStat, true};
     return;
   }
-  if (!StartRun(FAutoRepeatTimerDevIndex, FAutoRepeatTimerDevSysStat, true)) StopAutoRepeat(false);
+  if (!StartRun(FAutoRepeatTimerDevIndex, FAutoRepeatTimerDevSysStat)) StopAutoRepeat(false);
 }
 
 void THARTNetwork::ReportAutoRepeat(int state) {
