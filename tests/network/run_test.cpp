@@ -159,6 +159,25 @@ TEST_F(RunOnSimLine, ALostPortEndsTheRunEvenWhenTheWindowKeepsAskingForRetries) 
   EXPECT_EQ(sys_stat_IDLE, net->GetSystemStatus());
 }
 
+TEST_F(RunOnSimLine, AnAnswerTooShortForItsCommandEndsTheRunAsASlaveError) {
+  sim->SetCommand(1, [](const SimRequest&) { return SimReply{0, {0x20}, false, {}}; });
+  int frameErrors = 0;
+  net->OnDeviceFrameError = [&](THARTNetwork&, THART_Generic&, TSystemStatus) { ++frameErrors; };
+  Batch({Cmd1(), Cmd2()});
+  ASSERT_TRUE(RunToEnd(sys_stat_ReadSettings));
+  EXPECT_THAT(errors, ElementsAre("HART ENGINE SLAVE ERROR!"));
+  EXPECT_THAT(modes, ElementsAre(rt_errMode_immediately_end_process));
+  EXPECT_THAT(ends, ElementsAre(true));
+  EXPECT_EQ(1, frameErrors);
+  EXPECT_THAT(CommandsSinceStart(), ElementsAre(1));
+  const TLogLine& line = *std::find_if(log.Lines().rbegin(), log.Lines().rend(),
+                                       [](const TLogLine& l) { return l.Message.rfind("Processing", 0) == 0; });
+  EXPECT_EQ("FERR", line.ClassName);
+  EXPECT_EQ(0u, line.Message.find("Processing ... Device: 97.03.0A1B01, HART: OK, SLAVE ENGINE ERROR,  Device: OK! -> "
+                                  "Cmd: 1; Response Err.Codes: 0, 0, "))
+      << line.Message;
+}
+
 struct DamagedCase {
   TSystemStatus status;
   int requests;           // requests of the two-item batch that reached the instrument
