@@ -6,8 +6,7 @@
 #include "devices/dev_registry.h"
 
 THARTNetwork::THARTNetwork(EventLoop& loop, int myNID)
-    : FLoop(loop),
-      FMyID(myNID),
+    : FMyID(myNID),
       FSlotFactory(&THARTNetwork::DefaultSlotFactory),
       FTimeOutTimer_CancelTime(loop),
       FAutoRepeatTimer(loop),

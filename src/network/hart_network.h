@@ -302,7 +302,6 @@ private:
   void FirePollingNoMoreError(int dev);
   void FireMaxTimerProgress(std::uint32_t left, bool elapsed);
 
-  EventLoop& FLoop;
   TComEngine* FComEngine = nullptr;
   std::vector<std::unique_ptr<TDev_HartGeneric>> FDevices;
   std::int32_t FMyID;
