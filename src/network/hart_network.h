@@ -70,6 +70,9 @@ public:
   void SpecialDetect(int MaxRetryNum, bool OnlyFirstDetectOn, int end_cim, int start_cim);
   void DetectCancel();
   bool DetectingIsProgress() const { return FDetectInProgress; }
+  // The instrument object that detection is asking right now; its identity is that of the
+  // instrument just reported to OnDeviceSearchingProgress (found, not supported or duplicate).
+  const THART_Generic* DetectionProbe() const { return HART_DeviceForDetection.get(); }
   bool DeviceIDPossibleZeroModeEnabled() const { return FDevIDPossibleZeroModeOn; }
   void SetDeviceIDPossibleZeroModeEnabled(bool on);
   void SetDevIDPossibleZeroModeATDevIndex(int devIndex, bool devid_possible_zero_en);

@@ -1,0 +1,43 @@
+#include "line_session.h"
+
+#include <cstdio>
+
+std::string OneLine(std::string text) {
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " ");
+  return text;
+}
+
+void LineSession::StderrLog::Add_Log(const std::string& className, const std::string& message, LogClass_Type) {
+  std::fprintf(stderr, "%-8s %s\n", className.c_str(), OneLine(message).c_str());
+}
+
+LineSession::LineSession(const LineOptions& options) : options_(options) {
+  if (options_.Log) engine_.SetLogForm(&log_);
+  engine_.SetPort(options_.Port);
+  engine_.SetWaitTimeout(options_.WaitTimeout);
+  engine_.SetGapTime(options_.GapTime);
+  engine_.OnComEngineTerminatedError = [this](TComEngine*, const std::string&, int) {
+    Fail("The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the communication port!");
+  };
+  Network.SetComEngine(&engine_);
+  Network.FOnlyFirstDetect = false;  // a scan lists every instrument of the range
+}
+
+LineSession::~LineSession() {
+  Network.SetComEngine(nullptr);
+  engine_.Close();
+}
+
+bool LineSession::Open() {
+  engine_.Open();
+  if (engine_.Connected()) return true;
+  const std::string reason = engine_.ComPort().LastOpenError();
+  std::fprintf(stderr, "hartctl: cannot open port %s%s%s\n", options_.Port.c_str(), reason.empty() ? "." : ": ",
+               reason.c_str());
+  return false;
+}
+
+void LineSession::Fail(const std::string& error, int code) {
+  if (!error.empty()) std::fprintf(stderr, "hartctl: %s\n", OneLine(error).c_str());
+  Loop.Quit(code);
+}
