@@ -68,8 +68,12 @@ int SimWire::Write(const std::uint8_t* data, int count) {
   SetRTS(true);
   writes_.push_back({loop_.NowMs(), SimBytes(data, data + count), rts_, dtr_});
   if (LineSettingsOk()) {
-    for (const SimAnswer& answer : line_.Receive(data, static_cast<std::size_t>(count), loop_.NowMs()))
+    // On a paced line the instrument hears the request only once its last byte is out.
+    const int requestMs = pacing_ == TPacing::Paced ? static_cast<int>(PacedOffsetMs(count)) : 0;
+    for (SimAnswer answer : line_.Receive(data, static_cast<std::size_t>(count), loop_.NowMs())) {
+      answer.DelayMs += requestMs;
       Schedule(answer);
+    }
   }
   SetRTS(false);
   return count;
@@ -104,6 +108,7 @@ void SimWire::Schedule(const SimAnswer& answer) {
 void SimWire::Deliver(SimBytes bytes, unsigned generation) {
   if (!open_ || generation != generation_) return;
   rx_.insert(rx_.end(), bytes.begin(), bytes.end());
+  delivered_ += static_cast<std::int64_t>(bytes.size());
   if (OnReceived) OnReceived(BytesWaiting());
 }
 

@@ -68,6 +68,8 @@ public:
   const std::vector<WriteRecord>& Writes() const { return writes_; }
   const std::string& OpenedName() const { return name_; }
   const SerialLineSettings& Settings() const { return settings_; }
+  // Bytes the wire has handed to the port so far (answers and injected bytes).
+  std::int64_t BytesDelivered() const { return delivered_; }
   // Timers of bytes still on their way.
   bool HasBytesInFlight() const { return !timers_.empty(); }
 
@@ -93,6 +95,7 @@ private:
   std::set<EventLoop::Handle> timers_;
   unsigned generation_ = 0;  // bumped by Close and port loss: bytes in flight are dropped
   std::int64_t lineBusyUntil_ = 0;
+  std::int64_t delivered_ = 0;
   std::vector<SignalChange> signals_;
   std::vector<WriteRecord> writes_;
 };

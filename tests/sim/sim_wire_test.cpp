@@ -57,14 +57,19 @@ TEST_F(WireFixture, DeliversTheAnswerAtOnceAfterTheTurnaroundNeverInsideWrite) {
 TEST_F(WireFixture, PacesTheAnswerAtElevenBitsPerByteAt1200Baud) {
   wire.SetPacing(SimWire::TPacing::Paced);
   instrument->TurnaroundMs = 50;
-  Send(ShortRequest(2, 0));
+  const SimBytes request = ShortRequest(2, 0);
+  Send(request);
   loop.Advance(1000);
-  ASSERT_EQ(24u, arrivals.size());  // 24 bytes, never two in the same millisecond
+  // The instrument hears the request once its last byte is out (10 bytes: 91 ms), answers after
+  // its turnaround, and its 24 bytes follow 9.17 ms apart, never two in the same millisecond.
+  ASSERT_EQ(10u, request.size());
+  const std::int64_t start = 10 * 11000 / 1200 + 50;
+  ASSERT_EQ(24u, arrivals.size());
   for (std::size_t i = 0; i < arrivals.size(); ++i) {
-    EXPECT_EQ(50 + static_cast<std::int64_t>(i) * 11000 / 1200, arrivals[i].at) << "byte " << i;
+    EXPECT_EQ(start + static_cast<std::int64_t>(i) * 11000 / 1200, arrivals[i].at) << "byte " << i;
     EXPECT_EQ(static_cast<int>(i) + 1, arrivals[i].waiting);
   }
-  EXPECT_EQ(50 + 210, arrivals.back().at);  // byte 23 at 23 * 9.17 ms
+  EXPECT_EQ(start + 210, arrivals.back().at);  // byte 23 at 23 * 9.17 ms
 }
 
 TEST_F(WireFixture, SendsChunksWithPausesAndAddsFaultDelays) {
