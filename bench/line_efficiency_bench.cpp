@@ -2,7 +2,8 @@
 // 1200 bit/s line (virtual time), and the transactions per second the program reaches are set
 // next to the physical limit for the same frames: 11 bits per byte at 1200 bit/s for the request
 // and the answer, plus the simulated instrument's turnaround. Once with the default network
-// settings, once with the shortest gap time that still polls without an error.
+// settings, once with the dialog's lowest gap time, and once with the shortest gap time that still
+// polls without an error.
 //
 // Counters: tx_per_s (achieved), limit_tx_per_s (physical), efficiency_pct, gap_ms, errors.
 // The time columns are the processor time the program needs to simulate ten minutes of polling.
@@ -96,6 +97,13 @@ void BM_DefaultNetworkSettings(benchmark::State& state) {
   Report(state, f, TNodeNetworkSettingsHolder::kDefaultGapTime);
 }
 
+// The lowest gap time the node-settings dialog accepts.
+void BM_DialogMinimumGap(benchmark::State& state) {
+  Figures f;
+  for (auto _ : state) f = Measure(TNodeNetworkSettingsHolder::kDefaultCycleTime, TNodeNetworkSettingsHolder::kMinGapTime);
+  Report(state, f, TNodeNetworkSettingsHolder::kMinGapTime);
+}
+
 // The gap must stay longer than the pause between two bytes of an answer (9.2 ms at 1200 bit/s),
 // or an answer is cut in two.
 void BM_ShortestWorkingGap(benchmark::State& state) {
@@ -115,5 +123,6 @@ void BM_ShortestWorkingGap(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DefaultNetworkSettings)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogMinimumGap)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShortestWorkingGap)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
