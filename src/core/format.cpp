@@ -25,24 +25,24 @@ std::string ReplacePoint(std::string text, char decimalSeparator) {
   return text;
 }
 
-struct Spec {
+struct Directive {
   bool left = false;
   int width = -1;
   int precision = -1;
   char kind = 0;
 };
 
-bool FormatOne(const Spec& spec, const FormatArg& arg, char sep, std::string& out) {
+bool FormatOne(const Directive& dir, const FormatArg& arg, char sep, std::string& out) {
   const auto& v = arg.Value();
   std::string body;
   bool negative = false;
-  switch (spec.kind) {
+  switch (dir.kind) {
     case 'd':
     case 'u':
     case 'x': {
       unsigned long long magnitude;
       if (auto* s = std::get_if<long long>(&v)) {
-        if (spec.kind == 'x')
+        if (dir.kind == 'x')
           magnitude = static_cast<unsigned long long>(*s) & (*s < 0 ? 0xFFFFFFFFull : ~0ull);
         else {
           negative = *s < 0;
@@ -53,9 +53,9 @@ bool FormatOne(const Spec& spec, const FormatArg& arg, char sep, std::string& ou
       } else {
         return false;
       }
-      body = Digits(magnitude, spec.kind == 'x' ? 16 : 10, true);
-      if (spec.precision > static_cast<int>(body.size()))
-        body.insert(0, spec.precision - body.size(), '0');
+      body = Digits(magnitude, dir.kind == 'x' ? 16 : 10, true);
+      if (dir.precision > static_cast<int>(body.size()))
+        body.insert(0, dir.precision - body.size(), '0');
       if (negative) body.insert(body.begin(), '-');
       break;
     }
@@ -69,21 +69,21 @@ bool FormatOne(const Spec& spec, const FormatArg& arg, char sep, std::string& ou
         d = static_cast<double>(*u);
       else
         return false;
-      body = FormatFixed(d, spec.precision < 0 ? 2 : spec.precision, sep);
+      body = FormatFixed(d, dir.precision < 0 ? 2 : dir.precision, sep);
       break;
     }
     case 's': {
       auto* s = std::get_if<std::string>(&v);
       if (!s) return false;
-      body = (spec.precision >= 0 && static_cast<int>(s->size()) > spec.precision) ? s->substr(0, spec.precision) : *s;
+      body = (dir.precision >= 0 && static_cast<int>(s->size()) > dir.precision) ? s->substr(0, dir.precision) : *s;
       break;
     }
     default:
       return false;
   }
-  if (spec.width > static_cast<int>(body.size())) {
-    const std::string pad(spec.width - body.size(), ' ');
-    body = spec.left ? body + pad : pad + body;
+  if (dir.width > static_cast<int>(body.size())) {
+    const std::string pad(dir.width - body.size(), ' ');
+    body = dir.left ? body + pad : pad + body;
   }
   out += body;
   return true;
@@ -106,9 +106,9 @@ std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args, 
       ++i;
       continue;
     }
-    Spec spec;
+    Directive directive;
     if (i < fmt.size() && fmt[i] == '-') {
-      spec.left = true;
+      directive.left = true;
       ++i;
     }
     auto number = [&](int& target) {
@@ -117,18 +117,18 @@ std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args, 
         while (i < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[i]))) target = target * 10 + (fmt[i++] - '0');
       }
     };
-    number(spec.width);
+    number(directive.width);
     if (i < fmt.size() && fmt[i] == '.') {
       ++i;
-      spec.precision = 0;
-      number(spec.precision);
+      directive.precision = 0;
+      number(directive.precision);
     }
     if (i >= fmt.size()) {
       out += fmt.substr(start);
       break;
     }
-    spec.kind = static_cast<char>(std::tolower(static_cast<unsigned char>(fmt[i++])));
-    if (next == args.end() || !FormatOne(spec, *next, decimalSeparator, out)) out += fmt.substr(start, i - start);
+    directive.kind = static_cast<char>(std::tolower(static_cast<unsigned char>(fmt[i++])));
+    if (next == args.end() || !FormatOne(directive, *next, decimalSeparator, out)) out += fmt.substr(start, i - start);
     if (next != args.end()) ++next;
   }
   return out;
