@@ -3,6 +3,8 @@
 #include "core/format.h"
 #include "devices/dev_windows.h"
 #include "devices/hart_qor_generic_meas_block.h"
+#include "devices/hart_qor_hl600.h"
+#include "devices/hart_qor_k210.h"
 
 #include <cstdio>
 
@@ -16,10 +18,13 @@ public:
 
 std::string Value(float value, int decimals) { return FormatFixed(value, decimals); }
 
-// Percent of range: the maker's instruments report it with their level (commands 128/129).
-float PercentOfRange(const THART_GenericMeasBlock& values) {
-  if (const auto* maker = dynamic_cast<const THART_QorGenericMeasBlock*>(&values)) return maker->GetLEVPercent();
-  return values.GetPercent();
+// Percent of range as the model reports it with its measured values: the level transmitters
+// with their level (commands 128/129); the K210 and HL600 do not report it there.
+std::string PercentOfRange(const THART_GenericMeasBlock& values) {
+  if (dynamic_cast<const THART_QorK210MeasBlock*>(&values) || dynamic_cast<const THART_QorHL600MeasBlock*>(&values))
+    return "n/a";
+  if (const auto* maker = dynamic_cast<const THART_QorGenericMeasBlock*>(&values)) return Value(maker->GetLEVPercent(), 2);
+  return Value(values.GetPercent(), 2);
 }
 
 }  // namespace
@@ -34,7 +39,7 @@ int RunPoll(const PollOptions& options) {
     if (state != kPollStateTurnAllOk && state != kPollStateTurnPartial) return;
     const THART_GenericMeasBlock& values = sender.GetDevice(devIndex)->GetMeasBlock();
     std::printf("pv=%s unit=%s current=%s percent=%s\n", Value(values.GetPV(), 3).c_str(), values.GetPVUnit().c_str(),
-                Value(values.GetCurrent(), 3).c_str(), Value(PercentOfRange(values), 2).c_str());
+                Value(values.GetCurrent(), 3).c_str(), PercentOfRange(values).c_str());
     std::fflush(stdout);
     if (options.Count > 0 && ++turns >= options.Count) {
       sender.DevicesPollingStop();
