@@ -51,3 +51,25 @@ TEST(FrameDump, SecretBytesShowMasked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameDump, AnAnswerShowsOnlyItsOwnEchoedSecretsMasked) {
+  SecretMask mask;
+  mask.Mark(13, 2);              // the password in the request: positions of the request only
+  mask.MarkAnswerPayload(0, 2);  // the answer repeats it as its first two payload bytes
+  // Long answer: preambles, 86, address, command 139, byte count 8, status 00 00, payload 43 21 ...
+  const Bytes answer{0xFF, 0xFF, 0x86, 0x97, 0x03, 0x0A, 0x0B, 0x0C, 0x8B, 0x08,
+                     0x00, 0x00, 0x43, 0x21, 0x00, 0x00, 0x00, 0x50, 0xAE};
+  EXPECT_EQ("InputFrame: ff ff 86 97 03 0a 0b 0c 8b >08< 00 00 ** ** 00 00 00 >>50<< [ae] ",
+            RXDumpLog(answer.data(), static_cast<int>(answer.size()), mask));
+  // Without a frame start nothing says where the echo is: the whole answer is masked.
+  const Bytes noise{0x12, 0x43, 0x21};
+  EXPECT_EQ("InputFrame: ** ** [**] ", RXDumpLog(noise.data(), 3, mask));
+  // A request mask without answer ranges leaves answers alone.
+  SecretMask requestOnly;
+  requestOnly.Mark(12, 2);
+  EXPECT_EQ(std::string::npos, RXDumpLog(answer.data(), static_cast<int>(answer.size()), requestOnly).find("**"));
+}
+
+}  // namespace
