@@ -65,9 +65,11 @@ void THARTNetwork::DetectCancel() {
 }
 
 void THARTNetwork::DetectProgress(int position, TFoundTypes state) {
+  // Remembered even while a cancel is pending: a cancel the listener withdraws re-reports the
+  // state of this address, not that of an earlier one.
+  FDetectStateProgress = state;
   if (FDetectStopRequest) return;
   if (OnDeviceSearchingProgress) OnDeviceSearchingProgress(*this, position, kMaxPollingAddress, state);
-  FDetectStateProgress = state;
 }
 
 bool THARTNetwork::SendDetectRequest() {

@@ -175,6 +175,20 @@ TEST_F(NetworkOnSimLine, ACancelIsHonouredAtTheNextAddressUnlessTheListenerWithd
   EXPECT_THAT(Command0Addresses(), ElementsAre(0, 0, 0, 0, 1, 1, 2, 2, 3, 3));
 }
 
+TEST_F(NetworkOnSimLine, AWithdrawnCancelReReportsWhatWasFoundAtTheAddressAskedMeanwhile) {
+  AddMaker(1, 0x0A1B02);
+  DetectRecorder rec(*net);
+  net->OnDetectCancelByUserEnabled = [&](THARTNetwork&, int, bool& enabled) { enabled = false; };
+  net->FOnlyFirstDetect = false;
+  net->Detect(2);
+  ASSERT_TRUE(loop.RunUntil([&] { return Command0Addresses().size() == 3; }, 100000));  // address 1 asked
+  net->DetectCancel();
+  loop.RunUntil([&] { return !net->DetectingIsProgress(); }, 100000);
+  EXPECT_EQ(1, net->DeviceCount());
+  EXPECT_THAT(rec.progress, ::testing::Contains(std::pair<int, TFoundTypes>{1, f_found}));
+  EXPECT_THAT(rec.progress, ::testing::Not(::testing::Contains(std::pair<int, TFoundTypes>{1, f_notfound})));
+}
+
 TEST_F(NetworkOnSimLine, TheCancelWatchdogEndsTheScanAndTheLateAnswerGoesNowhere) {
   SimMakerInstrument& slow = AddMaker(0, 0x0A1B01);
   slow.Faults.ExtraDelayMs = 5500;
