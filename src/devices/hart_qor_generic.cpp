@@ -293,7 +293,12 @@ bool THART_QorGeneric::Process_RDWRVMT(bool write) {
   const int reported = PayloadByte(4);
   const int index = FLastRDWRIndex;
   table.SetValidState(true);
-  if (!write) table.SetTableSize(reported);
+  if (!write) {
+    // An instrument holding more pairs than this table may is read as far as the table goes,
+    // never left at the size of an earlier read.
+    const int limit = table.TableMaxSize();
+    table.SetTableSize(limit >= 0 && reported > limit ? limit : reported);
+  }
   if (index != 0 && (!write || table.GetTableSize() >= reported)) {
     // A pair outside the table (the limit may be below the instrument's size) is left alone.
     table.StoreDevicePair(table.GetTableSize(), index, FHARTErrorStr, GetDim(PayloadByte(6)), PayloadByte(6),

@@ -296,6 +296,24 @@ TEST_F(QorGenericTest, LinearisationTableReadAndWrite) {
   EXPECT_EQ(bench.Sim->LinTable.size(), 32u);
 }
 
+TEST(QorGenericTableLimitTest, ALongerInstrumentTableIsReadUpToTheLimit) {
+  // The generic maker object holds 32 pairs; this instrument holds 40.
+  QorBench bench(SimMakerModel::K210);
+  THART_QorGeneric dev;
+  bench.Attach(dev);
+  bench.Sim->LinTable.clear();
+  for (int i = 0; i < 40; ++i) bench.Sim->LinTable.push_back({static_cast<float>(i), static_cast<float>(2 * i)});
+  TVMTHolder& table = dev.GetVMTTable();
+  for (int i = 0; i < 5; ++i) table.AddNewItem(100.0f, 100.0f, "");  // left from an earlier read
+
+  dev.PrepareVMTReadBatch();
+  ASSERT_EQ(bench.RunBatch(dev), cerr_OK);
+  EXPECT_EQ(bench.Sent.size(), 1u + 1u + 32u + 1u);  // enter, size, 32 pairs, exit
+  ASSERT_EQ(table.GetTableSize(), 32);
+  EXPECT_EQ(table.Items(31)->InputValue(), 31.0f);
+  EXPECT_EQ(table.Items(31)->OutputValue(), 62.0f);
+}
+
 TEST_F(QorGenericTest, PasswordChangeKeepsTheOldPasswordUnlessTheInstrumentAgrees) {
   dev.SetNewPassword(2468);
   dev.PreparePasswordWriteBatch();
