@@ -162,6 +162,8 @@ void THARTNetwork::RunReceived(const std::uint8_t* buffer, std::uint16_t count) 
   if (!FOneDeviceCmdInProgress) return;
   THART_Generic* device = GetDevice(FLastCmdDeviceIndex);
   if (!device) return;
+  // The request has been answered: a "No answer!" it met before no longer counts.
+  FSingleLastCMDNoAnswerError = false;
   const TComError result = device->Process(buffer, count);
   LogProcessResult(*device, result);
   const THART_ResponsesCode_ErrorStatus codes = device->GetHARTErrorStatus();

@@ -295,6 +295,25 @@ TEST_F(RunOnSimLine, NoExitFromRemoteModeWhenTheLastRequestWentUnanswered) {
   EXPECT_EQ(0, std::count(cmds.begin(), cmds.end(), 130));
 }
 
+TEST_F(RunOnSimLine, ARequestAnsweredAfterANoAnswerStillLeavesRemoteModeWhenTheRunFails) {
+  maker->ClearBatchList();
+  maker->AddBatchItem([this] { return maker->EnterRemote(); });
+  ASSERT_TRUE(RunToEnd(sys_stat_DevicePrograming));
+  ASSERT_TRUE(sim->RemoteMode());
+  sim->Faults.Silent = true;
+  sim->Faults.Answers = 4;  // one "No answer!" (1 + 3 engine repeats), then the re-send is answered
+  net->OnDeviceChangedPrgCalWF = [](THARTNetwork&, int, TRetryErrorMode& mode, TSystemStatus) {
+    mode = rt_errMode_EndError;
+  };
+  writesBefore = wire->Writes().size();
+  Batch({Cmd1()});
+  ASSERT_TRUE(RunToEnd(sys_stat_DevicePrograming));
+  EXPECT_THAT(ends, ElementsAre(false, true));
+  const std::vector<int> cmds = CommandsSinceStart();
+  EXPECT_EQ(1, std::count(cmds.begin(), cmds.end(), 130));
+  EXPECT_FALSE(sim->RemoteMode());
+}
+
 TEST_F(RunOnSimLine, ACancelEndsTheRunAfterTheAnswerUnlessTheWindowWithdrawsIt) {
   for (bool consent : {true, false}) {
     SCOPED_TRACE(consent);
