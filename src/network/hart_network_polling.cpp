@@ -111,7 +111,9 @@ void THARTNetwork::PollingListRemoveReason(int devIndex, TPollingItemType type) 
       entry.fItemType = other;
   } else if (entry.fItemType == pit_MeasTrendWinItem) {
     entry.fItemType = other;
-  } else if (entry.fItemType == type || entry.fItemType == pit_No_Visual_Item || entry.fItemType == pit_TrendWinItem) {
+  } else if (entry.fItemType == type || entry.fItemType == pit_No_Visual_Item) {
+    // An entry keeps its place for any reason other than the one removed: closing a measured-value
+    // window must not end the polling an open trend window of the instrument relies on.
     entry.fItem_del = true;
     if (pos == FLastPollingIndex) {
       // The instrument being polled goes: polling moves on at once; the answer still on its way

@@ -194,6 +194,20 @@ TEST_F(PollingOnSimLine, MeasuredValueAndTrendReasonsMerge) {
   EXPECT_TRUE(net->PollingList().empty());
 }
 
+TEST_F(PollingOnSimLine, WhilePollingAnInstrumentWithATrendWindowKeepsItsPlaceWhenTheMeasuredValueReasonGoes) {
+  Detect(2);
+  net->ShowDeviceMeroAblak(0, {});
+  net->GetDevice_(1)->ShowDevTrendWin();
+  ASSERT_TRUE(net->DevicesPollingOn_ATMeasWindowMode());
+  ASSERT_EQ(2u, net->PollingList().size());
+  net->HideDeviceMeroAblak(1);  // it has no measured-value window: nothing to take away
+  EXPECT_TRUE(net->PollingStateIsProgress());
+  const int before = sims[1]->RequestCount();
+  ASSERT_TRUE(loop.RunUntil([&] { return Count(0, kPollStateTurnAllOk) == 2; }, 60000));
+  EXPECT_EQ(2u, net->PollingList().size());
+  EXPECT_GT(sims[1]->RequestCount(), before);
+}
+
 TEST_F(PollingOnSimLine, APortThatIsGoneStopsPolling) {
   Detect(1);
   net->ShowDeviceMeroAblak(0, {});
