@@ -85,7 +85,12 @@ void THARTNetwork::PollingListAddReason(int devIndex, TPollingItemType type) {
   const int pos = FindPollEntry(devIndex);
   if (pos >= 0) {
     TPollingListItem& entry = FPollingList[static_cast<std::size_t>(pos)];
-    entry.fItem_del = false;
+    if (entry.fItem_del) {
+      // Its last reason went while polling: the new window is now its only reason.
+      entry.fItem_del = false;
+      entry.fItemType = type;
+      return;
+    }
     if (entry.fItemType == type || entry.fItemType == pit_MeasTrendWinItem) return;
     entry.fItemType = entry.fItemType == pit_No_Visual_Item ? type : pit_MeasTrendWinItem;
     return;

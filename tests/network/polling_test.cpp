@@ -208,6 +208,18 @@ TEST_F(PollingOnSimLine, WhilePollingAnInstrumentWithATrendWindowKeepsItsPlaceWh
   EXPECT_GT(sims[1]->RequestCount(), before);
 }
 
+TEST_F(PollingOnSimLine, AWindowOpenedForAnInstrumentLeavingTheListIsItsOnlyReason) {
+  Detect(2);
+  net->ShowDeviceMeroAblak(0, {});
+  net->ShowDeviceMeroAblak(1, {});
+  ASSERT_TRUE(net->DevicesPollingOn_ATMeasWindowMode());
+  net->PollingListRemoveReason(1, pit_MeasWinItem);  // marked: instrument 0 is being polled
+  net->PollingListAddReason(1, pit_TrendWinItem);
+  ASSERT_EQ(2u, net->PollingList().size());
+  EXPECT_EQ(pit_TrendWinItem, net->PollingList()[1].fItemType);
+  EXPECT_FALSE(net->PollingList()[1].fItem_del);
+}
+
 TEST_F(PollingOnSimLine, APortThatIsGoneStopsPolling) {
   Detect(1);
   net->ShowDeviceMeroAblak(0, {});
