@@ -233,6 +233,7 @@ void THARTNetwork::RunReceived(const std::uint8_t* buffer, std::uint16_t count) 
       case rt_errMode_OK:
       case rt_errMode_Next: RunContinue(); break;
       case rt_errMode_RetryClearRetryNumber:
+        // As in the window's decision: re-sent with a fresh count (nothing else would be sent).
         FComEngine->ClearReSendLastFrameNum();
         RunReSend();
         break;
@@ -321,7 +322,7 @@ void THARTNetwork::RunDecision(const std::string& text, TRetryErrorMode mode) {
       }
       break;
     case rt_errMode_Next: RunContinue(); break;
-    default: EndRun(true); break;
+    default: EndRun(true); break;  // any other answer: nothing is on the line, the run ends
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
+
 using ::testing::ElementsAre;
 
 namespace {
@@ -211,6 +213,53 @@ TEST_P(DamagedAnswerInRun, IsResentOnlyInReadingRunsAndSkippedInParameterRuns) {
 INSTANTIATE_TEST_SUITE_P(ByStatus, DamagedAnswerInRun,
                          ::testing::Values(DamagedCase{sys_stat_GETParams, 3, 0}, DamagedCase{sys_stat_SendParams, 2, 0},
                                            DamagedCase{sys_stat_DevicePrograming, 2, 1}));
+
+// Answers and decisions after which nothing would be on the line: the run must still end or go on.
+struct NoStallCase {
+  const char* name;
+  TSystemStatus status;
+  int damagedAnswers;                         // answers with a wrong check byte (-1: all)
+  std::optional<TRetryErrorMode> onRefused;   // OnDeviceErrorPrgCalWF's answer
+  std::optional<TRetryErrorMode> onAccepted;  // OnDeviceChangedPrgCalWF's answer
+  std::optional<TRetryErrorMode> decision;    // OnOneDeviceCMDError's answer
+  int requests;                               // requests of the two-item batch
+  int windowQuestions;
+  bool endError;
+};
+
+class RunNeverStalls : public RunOnSimLine, public ::testing::WithParamInterface<NoStallCase> {};
+
+TEST_P(RunNeverStalls, AfterEveryAnswerSomethingHappens) {
+  const NoStallCase& c = GetParam();
+  if (c.onRefused)
+    net->OnDeviceErrorPrgCalWF = [&](THARTNetwork&, int, TRetryErrorMode& mode, TSystemStatus) { mode = *c.onRefused; };
+  if (c.onAccepted)
+    net->OnDeviceChangedPrgCalWF = [&](THARTNetwork&, int, TRetryErrorMode& mode, TSystemStatus) { mode = *c.onAccepted; };
+  if (c.decision) decisions = {*c.decision};
+  sim->Faults.WrongCheckByte = c.damagedAnswers != 0;
+  sim->Faults.Answers = c.damagedAnswers;
+  const int before = sim->RequestCount();
+  Batch({Cmd1(), Cmd2()});
+  ASSERT_TRUE(RunToEnd(c.status, 60000)) << "the run is still waiting";
+  EXPECT_EQ(c.requests, sim->RequestCount() - before);
+  EXPECT_EQ(c.windowQuestions, static_cast<int>(errors.size()));
+  EXPECT_THAT(ends, ElementsAre(c.endError));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunNeverStalls,
+    ::testing::Values(
+        // A reading run whose re-sends are used up asks the window.
+        NoStallCase{"ResendsUsedUp", sys_stat_GETVMT, -1, {}, {}, {}, 6, 1, true},
+        // A refused answer the window wants re-sent with a fresh count is re-sent.
+        NoStallCase{"RefusedClearRetry", sys_stat_DevicePrograming, 1, rt_errMode_RetryClearRetryNumber, {}, {}, 3, 0,
+                    false},
+        // An accepted answer with a query mode stands: the run goes on.
+        NoStallCase{"AcceptedQueryMode", sys_stat_DevicePrograming, 0, {}, rt_errMode_RetryIfNotUptoLimitQwery, {}, 2,
+                    0, false},
+        // A decision that is neither retry, next nor end ends the run with error.
+        NoStallCase{"DecisionOK", sys_stat_DevicePrograming, 1, {}, {}, rt_errMode_OK, 1, 1, true}),
+    [](const ::testing::TestParamInfo<NoStallCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RunOnSimLine, AParameterWriteRunSkipsARefusedParameterAndGoesOn) {
   std::vector<int> numbers;
