@@ -134,6 +134,19 @@ TEST_F(PollingOnSimLine, PauseHoldsTheLineAndResumeGoesOnWithTheNextRequest) {
   EXPECT_TRUE(loop.RunUntil([&] { return Count(0, kPollStateTurnAllOk) == 2; }, 60000));
 }
 
+TEST_F(PollingOnSimLine, AStopWhilePausedEndsPollingAtOnce) {
+  Detect(1);
+  net->ShowDeviceMeroAblak(0, {});
+  ASSERT_TRUE(net->DevicesPollingOn_ATMeasWindowMode());
+  net->DevicesPollingPause();
+  ASSERT_TRUE(loop.RunUntil([&] { return net->PollingStateIsPaused(); }, 10000));
+  net->DevicesPollingStop();  // no request is on the line to honour it later
+  EXPECT_FALSE(net->PollingStateIsProgress());
+  EXPECT_EQ(1, polEnds);
+  EXPECT_EQ(sys_stat_IDLE, net->GetSystemStatus());
+  EXPECT_TRUE(LogHas("SYS", "End polling by User."));
+}
+
 TEST_F(PollingOnSimLine, AResumeBeforeThePauseTookEffectOnlyWithdrawsIt) {
   Detect(2);
   net->ShowDeviceMeroAblak(0, {});
