@@ -221,15 +221,19 @@ bool THART_QorGeneric::Process_ESOnly(std::uint16_t cmd) {
   return true;
 }
 
-bool THART_QorGeneric::Process_RDDEVVAR_VOL() {
-  if (PayloadCount() < 22) return false;
+void THART_QorGeneric::BeginProcessValues(THART_QorGenericMeasBlock& block) {
   FErrStat = ReadES();
-  THART_QorGenericMeasBlock& block = GetQorMeasBlock();
   block.BeginUpdate();
   block.SetValidState(true);
   block.SetES(FErrStat);
   block.SetPVUnitANDUnitCode(GetDim(PayloadByte(4)), PayloadByte(4));
   block.SetPV(PayloadFloat(5));
+}
+
+bool THART_QorGeneric::Process_RDDEVVAR_VOL() {
+  if (PayloadCount() < 22) return false;
+  THART_QorGenericMeasBlock& block = GetQorMeasBlock();
+  BeginProcessValues(block);
   block.SetLEVUnitANDUnitCode(GetDim(PayloadByte(9)), PayloadByte(9));
   block.SetLEV(PayloadFloat(10));
   block.SetLEVPercent(PayloadFloat(14));
@@ -241,13 +245,8 @@ bool THART_QorGeneric::Process_RDDEVVAR_VOL() {
 
 bool THART_QorGeneric::Process_RDDEVVAR_FLOW() {
   if (PayloadCount() < 23) return false;
-  FErrStat = ReadES();
   THART_QorGenericMeasBlock& block = GetQorMeasBlock();
-  block.BeginUpdate();
-  block.SetValidState(true);
-  block.SetES(FErrStat);
-  block.SetPVUnitANDUnitCode(GetDim(PayloadByte(4)), PayloadByte(4));
-  block.SetPV(PayloadFloat(5));
+  BeginProcessValues(block);
   block.SetLEVUnitANDUnitCode(GetDim(PayloadByte(9)), PayloadByte(9));
   block.SetLEV(PayloadFloat(10));
   block.SetTOTUnitANDUnitCode(GetDim(PayloadByte(14)), PayloadByte(14));

@@ -194,6 +194,10 @@ protected:
   bool StatusBit(std::uint16_t mask) const { return (FErrStat.status & mask) != 0; }
   // Reads the error and status words from payload bytes `offset`.. (4 bytes, checked by caller).
   THART_ERRSTAT ReadES(int offset = 0) const;
+  // The head of every process-value answer (commands 128 and 129): takes the error and status
+  // words, opens the block's update bracket (the caller closes it), marks it valid and stores the
+  // PV's unit (payload byte 4) and value (bytes 5-8).
+  void BeginProcessValues(THART_QorGenericMeasBlock& block);
   float PayloadFloat(int offset) const;
   // The next control items of the calibration batches.
   void AddEnterFactCalUnlessCalMode();

@@ -100,13 +100,8 @@ TComError THART_QorHL600::DispatchCommand(std::uint16_t cmd) {
 
 bool THART_QorHL600::Process_RDDEVVAR_VOL() {
   if (PayloadCount() < 22) return false;
-  FErrStat = ReadES();
   THART_QorHL600MeasBlock& block = GetHL600MeasBlock();
-  block.BeginUpdate();
-  block.SetValidState(true);
-  block.SetES(FErrStat);
-  block.SetPVUnitANDUnitCode(GetDim(PayloadByte(4)), PayloadByte(4));
-  block.SetPV(PayloadFloat(5));
+  BeginProcessValues(block);
   block.SetTempSensorValueUnitStr(GetDim(PayloadByte(9)));
   block.SetTempSensorValueUnitCode(PayloadByte(9));
   block.SetTempSensorValue(PayloadFloat(10));

@@ -113,13 +113,8 @@ bool THART_QorK210::RdDeviceVariablesExt_K210_CMD141() { return SimpleLongReques
 
 bool THART_QorK210::Process_RDDEVVAR_VOL() {
   if (PayloadCount() < 22) return false;
-  FErrStat = ReadES();
   THART_QorK210MeasBlock& block = GetK210MeasBlock();
-  block.BeginUpdate();
-  block.SetValidState(true);
-  block.SetES(FErrStat);
-  block.SetPVUnitANDUnitCode(GetDim(PayloadByte(4)), PayloadByte(4));
-  block.SetPV(PayloadFloat(5));
+  BeginProcessValues(block);
   block.SetSensorTempUnitANDUnitCode(GetDim(PayloadByte(9)), PayloadByte(9));
   block.SetSensorTemp(PayloadFloat(10));
   block.SetSensorPercentRange(PayloadFloat(14));
@@ -131,13 +126,8 @@ bool THART_QorK210::Process_RDDEVVAR_VOL() {
 
 bool THART_QorK210::Process_RDDEVVAR_FLOW() {
   if (PayloadCount() < 23) return false;
-  FErrStat = ReadES();
   THART_QorK210MeasBlock& block = GetK210MeasBlock();
-  block.BeginUpdate();
-  block.SetValidState(true);
-  block.SetES(FErrStat);
-  block.SetPVUnitANDUnitCode(GetDim(PayloadByte(4)), PayloadByte(4));
-  block.SetPV(PayloadFloat(5));
+  BeginProcessValues(block);
   block.SetSensorTempUnitANDUnitCode(GetDim(PayloadByte(9)), PayloadByte(9));
   block.SetSensorTemp(PayloadFloat(10));
   block.EndUpdate();
