@@ -128,14 +128,7 @@ void TEchoMapHolder::ClearRefreshFlag() {
 void TEchoMapHolder::Assign(const TEchoMapHolder& source) {
   if (&source == this) return;
   BeginUpdate();
-  DelAllItems();
-  FTableMaxSize = source.FTableMaxSize;
-  FAutoUnitByUnitCodeOn = source.FAutoUnitByUnitCodeOn;
-  for (const auto& from : source.FItems) {
-    TEchoMapItem* item = AppendNew();
-    item->FAutoUnitByUnitCodeOn = from->FAutoUnitByUnitCodeOn;
-    item->Assign(*from);
-  }
+  AssignTable(source);
   FEchoMapParametersInfos.Assign(source.FEchoMapParametersInfos);
   FChangedTimeStamp = source.FChangedTimeStamp;
   FValid = source.FValid;

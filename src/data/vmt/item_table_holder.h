@@ -240,6 +240,19 @@ protected:
   virtual void BeginUpdateExtra() {}
   virtual void EndUpdateExtra() {}
 
+  // Replaces the table (limit, unit mode and every item) with a copy of `source`'s; the caller
+  // holds the update bracket open and copies what its own holder adds.
+  void AssignTable(const TItemTableHolder& source) {
+    DelAllItems();
+    FTableMaxSize = source.FTableMaxSize;
+    FAutoUnitByUnitCodeOn = source.FAutoUnitByUnitCodeOn;
+    for (const auto& from : source.FItems) {
+      Item* item = AppendNew();
+      item->FAutoUnitByUnitCodeOn = from->FAutoUnitByUnitCodeOn;
+      item->Assign(*from);
+    }
+  }
+
   // A new item at the end, without the limit check and without a notification of its own.
   Item* AppendNew() {
     FItems.push_back(std::make_unique<Item>(Self()));

@@ -180,14 +180,7 @@ bool TVMTHolder::TableCheckIsOk(bool selectWrongItem) {
 void TVMTHolder::Assign(const TVMTHolder& source) {
   if (&source == this) return;
   BeginUpdate();
-  DelAllItems();
-  FTableMaxSize = source.FTableMaxSize;
-  FAutoUnitByUnitCodeOn = source.FAutoUnitByUnitCodeOn;
-  for (const auto& from : source.FItems) {
-    TVMTItem* item = AppendNew();
-    item->FAutoUnitByUnitCodeOn = from->FAutoUnitByUnitCodeOn;
-    item->Assign(*from);
-  }
+  AssignTable(source);
   FInputDimStr = source.FInputDimStr;
   FInputDimCode = source.FInputDimCode;
   FOutputDimStr = source.FOutputDimStr;
