@@ -189,25 +189,33 @@ bool TComEngine::Send(const std::uint8_t* buffer, int count, const SecretMask& m
     return false;
   }
 
+  FReSendLastFrameNum = 0;
+  if (!BeginTransaction()) return false;
+  std::memcpy(FTxbuffer, buffer, static_cast<size_t>(count));
+  FTxCount = static_cast<std::uint16_t>(count);
+  FTxMask = mask;
+  LogStoredFrame("STX");
+  if (!WriteStoredFrame("Error: 0 byte send (@send)!")) return false;
+  EnterWaiting();
+  return true;
+}
+
+bool TComEngine::BeginTransaction() {
   CancelShadow();
   StopAnswerTimer();
-  FReSendLastFrameNum = 0;
   ClearRxBuffer();
   if (!Connected()) {
     NoPortForSend();
     return false;
   }
-
   SetComState(cst_TX);
   FRetryCount = 0;
   FInTransaction = true;
-  std::memcpy(FTxbuffer, buffer, static_cast<size_t>(count));
-  FTxCount = static_cast<std::uint16_t>(count);
-  FTxMask = mask;
-  Log("STX", FLogForm ? FLogForm->TXDumpLog(FTxbuffer, FTxCount, FTxMask) : std::string());
-  if (!WriteStoredFrame("Error: 0 byte send (@send)!")) return false;
-  EnterWaiting();
   return true;
+}
+
+void TComEngine::LogStoredFrame(const std::string& kind) {
+  Log(kind, FLogForm ? FLogForm->TXDumpLog(FTxbuffer, FTxCount, FTxMask) : std::string());
 }
 
 bool TComEngine::WriteStoredFrame(const char* zeroByteMessage) {
@@ -239,19 +247,10 @@ bool TComEngine::ReSendLastFrame() {
     ErrorByDataSend("Error: TX state active!");
     return false;
   }
-  CancelShadow();
-  StopAnswerTimer();
-  ClearRxBuffer();
-  if (!Connected()) {
-    NoPortForSend();
-    return false;
-  }
-  SetComState(cst_TX);
-  FRetryCount = 0;
-  FInTransaction = true;
+  if (!BeginTransaction()) return false;
   ++FReSendLastFrameNum;
   Log("RETRY", Format("Resend Last frame (Retry num: %d):", {FReSendLastFrameNum}));
-  Log("STX", FLogForm ? FLogForm->TXDumpLog(FTxbuffer, FTxCount, FTxMask) : std::string());
+  LogStoredFrame("STX");
   if (!WriteStoredFrame("Error: 0 byte send (@send)!")) return false;
   EnterWaiting();
   return true;
@@ -367,7 +366,7 @@ void TComEngine::RepeatStep() {
       NoPortForSend();
       return;
     }
-    Log("RETRY", FLogForm ? FLogForm->TXDumpLog(FTxbuffer, FTxCount, FTxMask) : std::string());
+    LogStoredFrame("RETRY");
     if (!WriteStoredFrame("Error: 0 byte send (@resend)!")) return;
     EnterWaiting();
     return;

@@ -101,6 +101,11 @@ private:
   void Log(const std::string& kind, const std::string& text);
   void ErrorByDataSend(const std::string& message);
   void NoPortForSend();
+  // The start every transaction shares: idle bytes and the timer dropped, the receive buffer
+  // emptied, state TX; false (after "No Port for send!") without a port.
+  bool BeginTransaction();
+  // A log line of `kind` with the (masked) dump of the stored request.
+  void LogStoredFrame(const std::string& kind);
   // Writes the stored request; false (after reporting) when nothing was written.
   bool WriteStoredFrame(const char* zeroByteMessage);
   void EnterWaiting();
