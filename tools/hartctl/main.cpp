@@ -107,7 +107,7 @@ bool Parse(int argc, char** argv, Parsed& p, std::string& error) {
 
 int main(int argc, char** argv) {
   Parsed parsed;
-  std::string error = "No command given.";
+  std::string error;
   if (!Parse(argc, argv, parsed, error)) {
     if (!error.empty()) std::fprintf(stderr, "hartctl: %s\n\n", error.c_str());
     std::fputs(kUsage, error.empty() ? stdout : stderr);
