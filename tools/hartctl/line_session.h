@@ -1,7 +1,7 @@
 #pragma once
 // What every hartctl command needs: the event loop, the port (a tty or the demo line), the
 // engine with the network's timing, the network object, and a plain report of what went wrong.
-#include "line_ports.h"
+#include "sim/line_ports.h"
 
 #include "core/poll_event_loop.h"
 #include "link/com_engine.h"

@@ -1,4 +1,4 @@
-#include "line_ports.h"
+#include "sim/line_ports.h"
 
 #include "link/termios_serial_device.h"
 #include "sim/demo_line.h"
