@@ -56,7 +56,10 @@ void SimPtyServer::OnReadable() {
   const ssize_t n = ::read(master_, buffer, sizeof buffer);
   if (n <= 0) return;
   Log("RX " + HexDump(buffer, static_cast<std::size_t>(n)));
-  for (const SimAnswer& answer : line_.Receive(buffer, static_cast<std::size_t>(n), loop_.NowMs())) Send(answer);
+  const auto count = static_cast<std::size_t>(n);
+  for (const SimAnswer& answer : modem_ ? modem_->Receive(buffer, count, loop_.NowMs(), SlaveSettings())
+                                        : line_.Receive(buffer, count, loop_.NowMs()))
+    Send(answer);
 }
 
 void SimPtyServer::Send(const SimAnswer& answer) {
@@ -75,4 +78,21 @@ void SimPtyServer::Send(const SimAnswer& answer) {
 
 void SimPtyServer::Log(const std::string& text) {
   if (OnLog) OnLog(text);
+}
+
+SerialLineSettings SimPtyServer::SlaveSettings() const {
+  SerialLineSettings s;
+  termios tio{};
+  if (slave_ < 0 || ::tcgetattr(slave_, &tio) != 0) return s;
+  switch (::cfgetospeed(&tio)) {
+    case B38400: s.BaudRate = 38400; break;
+    case B57600: s.BaudRate = 57600; break;
+    case B115200: s.BaudRate = 115200; break;
+    case B9600: s.BaudRate = 9600; break;
+    default: s.BaudRate = 1200; break;
+  }
+  s.DataBits = (tio.c_cflag & CSIZE) == CS7 ? 7 : 8;
+  s.Parity = !(tio.c_cflag & PARENB) ? TSerialParity::None : (tio.c_cflag & PARODD) ? TSerialParity::Odd : TSerialParity::Even;
+  s.StopBits = tio.c_cflag & CSTOPB ? 2 : 1;
+  return s;
 }

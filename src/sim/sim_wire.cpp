@@ -67,10 +67,12 @@ int SimWire::Write(const std::uint8_t* data, int count) {
   }
   SetRTS(true);
   writes_.push_back({loop_.NowMs(), SimBytes(data, data + count), rts_, dtr_});
-  if (LineSettingsOk()) {
+  if (modem_ || LineSettingsOk()) {
     // On a paced line the instrument hears the request only once its last byte is out.
     const int requestMs = pacing_ == TPacing::Paced ? static_cast<int>(PacedOffsetMs(count)) : 0;
-    for (SimAnswer answer : line_.Receive(data, static_cast<std::size_t>(count), loop_.NowMs())) {
+    const auto n = static_cast<std::size_t>(count);
+    for (SimAnswer answer : modem_ ? modem_->Receive(data, n, loop_.NowMs(), settings_)
+                                   : line_.Receive(data, n, loop_.NowMs())) {
       answer.DelayMs += requestMs;
       Schedule(answer);
     }

@@ -7,6 +7,7 @@
 #include "core/event_loop.h"
 #include "link/serial_device.h"
 #include "sim/sim_line.h"
+#include "sim/sim_modem.h"
 
 #include <deque>
 #include <set>
@@ -35,6 +36,8 @@ public:
 
   // --- control and inspection for tests and the demo line ---
   void SetPacing(TPacing pacing) { pacing_ = pacing; }
+  // The line sits behind a simulated modem, which takes the written bytes first (none: direct).
+  void SetModem(SimModem* modem) { modem_ = modem; }
   TPacing Pacing() const { return pacing_; }
 
   // Makes Open fail with `error` (an empty text lets it succeed again).
@@ -83,6 +86,7 @@ private:
 
   EventLoop& loop_;
   SimLine& line_;
+  SimModem* modem_ = nullptr;
   TPacing pacing_ = TPacing::Instant;
   bool open_ = false;
   bool present_ = true;

@@ -211,3 +211,50 @@ TEST(LNK330CommandEngine, ConfigurationChangesAreSentAtOnceExceptWhileDecoding) 
 }
 
 }  // namespace
+
+#include "sim/sim_modem.h"
+
+namespace {
+
+// The engine's frames go to the simulated modem and its answers come back to the engine.
+struct EngineAndSimModem {
+  SimLine line;
+  SimModem modem{line};
+  EngineProbe p;
+  bool Exchange(bool (TLNK330CommandEngine::*send)(), SimModem::TFault fault = SimModem::TFault::None) {
+    modem.Fault = fault;
+    p.sent.clear();
+    if (!(p.engine.*send)()) return false;
+    SerialLineSettings s;
+    s.BaudRate = SimModem::kCommandBaud;
+    s.Parity = TSerialParity::None;
+    Bytes answer;
+    for (const auto& a : modem.Receive(p.sent.data(), p.sent.size(), 0, s)) answer.insert(answer.end(), a.Bytes.begin(), a.Bytes.end());
+    return p.Answer(answer);
+  }
+};
+
+TEST(LNK330CommandEngine, TalksToTheSimulatedModem) {
+  EngineAndSimModem t;
+  t.modem.FirmwareMajor = 2;
+  t.modem.FirmwareMinor = 7;
+  ASSERT_TRUE(t.Exchange(&TLNK330CommandEngine::SendCMDReadFWVersion));
+  EXPECT_EQ(t.p.engine.FWVersion().MajorVer, 2);
+  EXPECT_EQ(t.p.engine.FWVersion().MinorVer, 7);
+  ASSERT_TRUE(t.Exchange(&TLNK330CommandEngine::SendCMDGetStatus));
+  EXPECT_EQ(t.p.engine.ConfigSettings().LPRSSettings(), lnkLPRSMode_LoopPowerOnRSOn);
+  EXPECT_EQ(t.p.engine.ConfigSettings().BluetoothModuleMode(), lnkBTMode_On);
+  EXPECT_EQ(t.p.engine.ErrorAndStatus().Status & 1, 0) << "the module is present";
+
+  t.p.engine.SendCMDSetModemOperatingMode(lnkMMode_ServiceIntf);
+  Bytes request = t.p.sent;
+  EXPECT_FALSE(t.Exchange(&TLNK330CommandEngine::SendCMDGetStatus, SimModem::TFault::WrongCheckByte));
+  EXPECT_EQ(t.p.engine.LastFrameError(), scfErr_CRC);
+  EXPECT_FALSE(t.Exchange(&TLNK330CommandEngine::SendCMDGetStatus, SimModem::TFault::Short));
+  EXPECT_EQ(t.p.engine.LastFrameError(), scfErr_Length);
+  EXPECT_FALSE(t.Exchange(&TLNK330CommandEngine::SendCMDGetStatus, SimModem::TFault::Silent));
+  EXPECT_EQ(t.p.engine.LastFrameError(), scfErr_NoFrame);
+  EXPECT_EQ(request, (Bytes{0x16, 0x16}));
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // serial port code and for trying the program without hardware.
 #include "core/poll_event_loop.h"
 #include "sim/demo_line.h"
+#include "sim/sim_modem.h"
 #include "sim/sim_pty_server.h"
 
 #include <signal.h>
@@ -25,6 +26,10 @@ const char kUsage[] =
     "  --paced           send answers byte by byte at 1200 bit/s instead of at once\n"
     "  --turnaround MS   time between a request and its answer (default 20)\n"
     "  --verbose         log every request and answer to standard error\n"
+    "  --modem           serve the line behind a simulated LNK-330 modem (its command\n"
+    "                    interface answers at 38400 bit/s)\n"
+    "  --modem-fault F   the modem answers damaged (F=damaged), cut-off (F=short) or no\n"
+    "                    (F=silent) frames\n"
     "  --help            show this text\n"
     "\n"
     "hartsim stops on SIGTERM or SIGINT.\n";
@@ -34,6 +39,8 @@ struct Options {
   bool stdinQuit = false;
   bool paced = false;
   bool verbose = false;
+  bool modem = false;
+  SimModem::TFault modemFault = SimModem::TFault::None;
   int turnaround = -1;
 };
 
@@ -48,6 +55,15 @@ bool Parse(int argc, char** argv, Options& options) {
       options.paced = true;
     } else if (arg == "--verbose") {
       options.verbose = true;
+    } else if (arg == "--modem") {
+      options.modem = true;
+    } else if (arg == "--modem-fault" && i + 1 < argc) {
+      const std::string fault = argv[++i];
+      if (fault == "damaged") options.modemFault = SimModem::TFault::WrongCheckByte;
+      else if (fault == "short") options.modemFault = SimModem::TFault::Short;
+      else if (fault == "silent") options.modemFault = SimModem::TFault::Silent;
+      else return false;
+      options.modem = true;
     } else if (arg == "--turnaround" && i + 1 < argc) {
       char* end = nullptr;
       const long value = std::strtol(argv[++i], &end, 10);
@@ -90,6 +106,9 @@ int main(int argc, char** argv) {
     for (const auto& instrument : line->Instruments()) instrument->TurnaroundMs = options.turnaround;
 
   SimPtyServer server(loop, *line);
+  SimModem modem(*line);
+  modem.Fault = options.modemFault;
+  if (options.modem) server.SetModem(&modem);
   server.Paced = options.paced;
   if (options.verbose) server.OnLog = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
   std::string error;
