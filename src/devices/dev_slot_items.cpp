@@ -140,8 +140,11 @@ TDevSlotItem& TDevSlotItems::Add() { return Insert(Count()); }
 
 TDevSlotItem& TDevSlotItems::Insert(int index) {
   index = std::clamp(index, 0, Count());
-  auto it = FItems.insert(FItems.begin() + index, std::make_unique<TDevSlotItem>(this));
-  TDevSlotItem& item = **it;
+  TDevSlotItem* created = nullptr;
+  Rows.Insert(index, index, [&] {
+    created = FItems.insert(FItems.begin() + index, std::make_unique<TDevSlotItem>(this))->get();
+  });
+  TDevSlotItem& item = *created;
   Notify([&](TDevSlotItemsEventLinks& l) {
     if (l.OnItemAdded) l.OnItemAdded(*this, index, item);
   });
@@ -157,7 +160,7 @@ bool TDevSlotItems::Delete(int index) {
   });
   // The listener may have changed the list; remove the item wherever it is now.
   const int at = IndexOf(item);
-  if (at >= 0) FItems.erase(FItems.begin() + at);
+  if (at >= 0) Rows.Remove(at, at, [&] { FItems.erase(FItems.begin() + at); });
   Changed();
   return true;
 }

@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/event_links.h"
+#include "core/list_change_events.h"
 #include "core/update_counter.h"
 #include "hart/dev_slot_items_holder.h"
 
@@ -144,6 +145,9 @@ public:
 
   // Signals a change of the list (once per bracket).
   void Changed();
+
+  // Row announcements, before and after each item is inserted or removed.
+  ListChangeEvents Rows;
 
 private:
   friend class TDevSlotItem;

@@ -4,7 +4,9 @@
 // the line is quiet (GapTime + repeats x 50 ms) and hands the bytes to its owner. It repeats the
 // request when no answer comes, reports bytes that arrive on an idle line, logs every step, and
 // turns the loss of the port into one terminal error. It knows nothing of HART framing.
+#include "core/event.h"
 #include "core/event_loop.h"
+#include "core/life_token.h"
 #include "core/my_timer.h"
 #include "core/secret_mask.h"
 #include "link/comport_lnk330.h"
@@ -76,6 +78,8 @@ public:
   void SetDTRChangeDisabled(bool value);
   TLNK330ComPort& ComPort() { return *FComPort; }
 
+  // The three transaction results belong to the one activity that owns the line (the network
+  // binds them per activity); the events after them may have any number of listeners (Connect).
   // An answer is complete: the receive buffer and the number of bytes collected.
   std::function<void(TComEngine* sender, const std::uint8_t* buffer, std::uint16_t& count)> OnReceived;
   // "No answer!" after the last repeat, or "No Port for send!".
@@ -83,14 +87,14 @@ public:
   // A send was refused or wrote nothing.
   std::function<void(TComEngine* sender, const std::string& message)> OnErrorByDataSend;
   // The port opened, closed or failed to open.
-  std::function<void(TComEngine* sender, const std::string& message)> OnMessage;
-  std::function<void(TComEngine* sender, const std::string& stateText)> OnStateChanged;
-  std::function<void(TComEngine* sender, TComState state)> OnComStateChanged;
+  Event<void(TComEngine* sender, const std::string& message)> OnMessage;
+  Event<void(TComEngine* sender, const std::string& stateText)> OnStateChanged;
+  Event<void(TComEngine* sender, TComState state)> OnComStateChanged;
   // The port disappeared (fired once, ErrorCode -1).
-  std::function<void(TComEngine* sender, const std::string& error, int errorCode)> OnComEngineTerminatedError;
-  std::function<void(TComEngine* sender)> OnStartConnecting;
-  std::function<void(TComEngine* sender, bool connectedSuccesfull)> OnConnectingEnd;
-  std::function<void(TComEngine* sender)> OnDisconnected;
+  Event<void(TComEngine* sender, const std::string& error, int errorCode)> OnComEngineTerminatedError;
+  Event<void(TComEngine* sender)> OnStartConnecting;
+  Event<void(TComEngine* sender, bool connectedSuccesfull)> OnConnectingEnd;
+  Event<void(TComEngine* sender)> OnDisconnected;
 
   // The system beep of a timer armed in a state that has no interval; silent by default.
   std::function<void()> OnBeep;

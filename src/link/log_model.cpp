@@ -30,7 +30,7 @@ void TLogModel::Add_Log(const std::string& className, const std::string& message
   bool removed = false;
   if (static_cast<int>(FLines.size()) >= MaxLines) {
     FLogIsFull = true;
-    FLines.pop_front();
+    LineRows.Remove(0, 0, [this] { FLines.pop_front(); });
     removed = true;
   }
   const TDateTimeParts now = LocalNow();
@@ -39,8 +39,8 @@ void TLogModel::Add_Log(const std::string& className, const std::string& message
   line.ClassName = className;
   line.Message = message;
   line.Class = logClass == LogClass_AutoByClassName ? LogClassByName(className) : logClass;
-  FLines.push_back(line);
-  if (OnLineAdded) OnLineAdded(line, removed);
+  const int row = static_cast<int>(FLines.size());
+  LineRows.Insert(row, row, [&] { FLines.push_back(line); });
 
   if (FAutoAppendToFileModeOn && FAutoAppendFileStream) {
     const std::string text = FormatLine(line) + kLineEnd;
@@ -48,23 +48,29 @@ void TLogModel::Add_Log(const std::string& className, const std::string& message
     std::fflush(FAutoAppendFileStream);
   }
 
-  if (FErrorInLogTypesList & LogClassBit(line.Class)) {
+  const bool errorLine = (FErrorInLogTypesList & LogClassBit(line.Class)) != 0;
+  bool errorRemoved = false;
+  if (errorLine) {
     // The error list is held to the same length as the log itself.
-    bool errorRemoved = false;
     if (static_cast<int>(FErrorLines.size()) >= MaxLines) {
-      FErrorLines.pop_front();
+      ErrorLineRows.Remove(0, 0, [this] { FErrorLines.pop_front(); });
       errorRemoved = true;
     }
-    FErrorLines.push_back(line);
-    if (OnErrorLineAdded) OnErrorLineAdded(line, errorRemoved);
+    const int errorRow = static_cast<int>(FErrorLines.size());
+    ErrorLineRows.Insert(errorRow, errorRow, [&] { FErrorLines.push_back(line); });
   }
+  // Listeners last: the model is complete when they look at it.
+  OnLineAdded(line, removed);
+  if (errorLine) OnErrorLineAdded(line, errorRemoved);
 }
 
 void TLogModel::Clear_Log() {
-  FLines.clear();
-  FLogIsFull = false;
-  FErrorLines.clear();
-  if (OnCleared) OnCleared();
+  LineRows.Reset([this] {
+    FLines.clear();
+    FLogIsFull = false;
+  });
+  ErrorLineRows.Reset([this] { FErrorLines.clear(); });
+  OnCleared();
 }
 
 std::string TLogModel::FormatLine(const TLogLine& line) {

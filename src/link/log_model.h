@@ -7,6 +7,8 @@
 //
 // File form (lines end CR LF): the header "System Time\tClass\tMessage", then per line
 // "hh:nn:ss\tclass\tmessage".
+#include "core/event.h"
+#include "core/list_change_events.h"
 #include "link/log_sink.h"
 
 #include <cstdint>
@@ -77,10 +79,15 @@ public:
   const std::string& AutoAppendFileName() const { return FAutoAppendToFileFileNameWithPath; }
   bool AutoAppendFileOverWriteOn() const { return FAutoAppendFileOverWriteOn; }
 
-  // A line was added (and the oldest dropped to make room, when `oldestRemoved`).
-  std::function<void(const TLogLine& line, bool oldestRemoved)> OnLineAdded;
-  std::function<void(const TLogLine& line, bool oldestRemoved)> OnErrorLineAdded;
-  std::function<void()> OnCleared;
+  // A line was added (and the oldest dropped to make room, when `oldestRemoved`). Any number of
+  // log windows may listen (Connect).
+  Event<void(const TLogLine& line, bool oldestRemoved)> OnLineAdded;
+  Event<void(const TLogLine& line, bool oldestRemoved)> OnErrorLineAdded;
+  Event<void()> OnCleared;
+  // Row announcements of Lines() and ErrorLines(): the oldest line leaving row 0, a new line at
+  // the end, a reset when the log is cleared.
+  ListChangeEvents LineRows;
+  ListChangeEvents ErrorLineRows;
 
 private:
   void CloseAppendFile();

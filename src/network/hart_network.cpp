@@ -30,7 +30,6 @@ THARTNetwork::~THARTNetwork() {
     FComEngine->OnReceived = nullptr;
     FComEngine->OnError = nullptr;
     FComEngine->OnErrorByDataSend = nullptr;
-    if (FPollingInProgress) FComEngine->OnComStateChanged = FSavedComStateChanged;
   }
   FPollingList.clear();
   FRun.reset();
@@ -139,6 +138,71 @@ void THARTNetwork::TerminatedInProgressProcess() {
 
 bool THARTNetwork::RunDeviceStatusBatch(int /*NodeID*/, int DevID) {
   return StartSingleBatchCommandList(DevID, sys_stat_GetDevSTATUS);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decisions
+
+namespace {
+
+bool IsCancelDecision(TDecisionKind kind) {
+  return kind == dk_RunCancel || kind == dk_DetectCancel || kind == dk_BatchCancel;
+}
+
+}  // namespace
+
+void THARTNetwork::AskDecision(TDecisionKind kind, int preset, const std::function<void(int&)>& ask,
+                               std::function<void(int)> then) {
+  TAsking asking{kind, false, false, preset};
+  TAsking* const outer = FAsking;
+  FAsking = &asking;
+  const LifeWatch alive = FLife.Watch();
+  const std::uint64_t serial = FActivitySerial;
+  int answer = preset;
+  ask(answer);
+  if (!alive) return;
+  FAsking = outer;
+  if (FActivitySerial != serial) return;  // the activity ended inside the event
+  if (asking.Answered) {
+    answer = asking.Answer;
+  } else if (asking.Later) {
+    FPendingDecision = kind;
+    FPendingThen = std::move(then);
+    return;
+  }
+  then(answer);
+}
+
+bool THARTNetwork::DecideLater() {
+  if (!FAsking) return false;
+  FAsking->Later = true;
+  return true;
+}
+
+bool THARTNetwork::GiveDecision(bool cancelKind, int answer) {
+  if (FAsking) {
+    // Answered inside the event after all.
+    if (IsCancelDecision(FAsking->Kind) != cancelKind) return false;
+    FAsking->Answered = true;
+    FAsking->Answer = answer;
+    return true;
+  }
+  if (FPendingDecision == dk_None || IsCancelDecision(FPendingDecision) != cancelKind) return false;
+  const std::function<void(int)> then = std::move(FPendingThen);
+  FPendingThen = nullptr;
+  FPendingDecision = dk_None;
+  then(answer);
+  return true;
+}
+
+bool THARTNetwork::Decide(TRetryErrorMode answer) { return GiveDecision(false, answer); }
+
+bool THARTNetwork::DecideCancel(bool EnabledCancel) { return GiveDecision(true, EnabledCancel ? 1 : 0); }
+
+void THARTNetwork::ActivityEnded() {
+  ++FActivitySerial;
+  FPendingDecision = dk_None;
+  FPendingThen = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

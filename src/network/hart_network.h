@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "core/event.h"
 #include "core/event_links.h"
+#include "core/life_token.h"
 #include "core/event_loop.h"
 #include "core/my_timer.h"
 #include "devices/dev_hart_generic.h"
@@ -64,6 +66,18 @@ public:
   // Polling only: stops it at once.
   void TerminatedInProgressProcess();
   bool DevicePollingAddressIsUsed(std::uint8_t KeresendoSAddress, int AktAdr) const;
+
+  // ---- decisions ----
+  // The events that ask for a decision pass it by reference (a retry/cancel mode, or a bool for
+  // the may-I questions). A listener that answers at once sets it inside the event. A listener
+  // that needs the user first (a dialog) calls DecideLater() inside the event instead: the network
+  // then waits with the line idle (DecisionPending() says for which event) and goes on when
+  // Decide / DecideCancel brings the answer. Both return false when no such decision is awaited.
+  // A wait ends without an answer when its activity ends (a cancel, the watchdog, a lost port).
+  bool DecideLater();
+  bool Decide(TRetryErrorMode answer);
+  bool DecideCancel(bool EnabledCancel);
+  TDecisionKind DecisionPending() const { return FPendingDecision; }
 
   // ---- detection ----
   void Detect(int aMaxAddress);
@@ -144,68 +158,68 @@ public:
   bool RunDeviceStatusBatch(int NodeID, int DevID) override;
 
   // ---- events: detection ----
-  std::function<void(THARTNetwork& Sender, int position, bool SpecialDetectModeOn)> OnDeviceSearchingStart;
-  std::function<void(THARTNetwork& Sender, int position, int all_number, TFoundTypes FoundedDevice)>
+  Event<void(THARTNetwork& Sender, int position, bool SpecialDetectModeOn)> OnDeviceSearchingStart;
+  Event<void(THARTNetwork& Sender, int position, int all_number, TFoundTypes FoundedDevice)>
       OnDeviceSearchingProgress;
-  std::function<void(THARTNetwork& Sender, int count, bool& EnabledCancel)> OnDetectCancelByUserEnabled;
-  std::function<void(THARTNetwork& Sender, int Count)> OnEndOfDetect;
-  std::function<void(THARTNetwork& Sender, int count)> OnDetectCancelByUser;
-  std::function<void(THARTNetwork& Sender, int Count, const std::string& ErrorMsg, bool process_end)>
+  Event<void(THARTNetwork& Sender, int count, bool& EnabledCancel)> OnDetectCancelByUserEnabled;
+  Event<void(THARTNetwork& Sender, int Count)> OnEndOfDetect;
+  Event<void(THARTNetwork& Sender, int count)> OnDetectCancelByUser;
+  Event<void(THARTNetwork& Sender, int Count, const std::string& ErrorMsg, bool process_end)>
       OnErrorByDeviceDetect;
-  std::function<void(THARTNetwork& Sender, TSystemStatus SystemStatus)> OnSystemStatusChanged;
+  Event<void(THARTNetwork& Sender, TSystemStatus SystemStatus)> OnSystemStatusChanged;
 
   // ---- events: tag/message batch ----
-  std::function<void(THARTNetwork& Sender, int Dev_index_send_cmd, int dev_batch_count_num)> OnDevicesBatchCMDStart;
-  std::function<void(THARTNetwork& Sender, bool MULTI_CMD_QUERY_STATE_OR_ANSWER_STATE, int Dev_index_send_cmd,
+  Event<void(THARTNetwork& Sender, int Dev_index_send_cmd, int dev_batch_count_num)> OnDevicesBatchCMDStart;
+  Event<void(THARTNetwork& Sender, bool MULTI_CMD_QUERY_STATE_OR_ANSWER_STATE, int Dev_index_send_cmd,
                      int dev_batch_count_num, int akt_bacth_index, int aktindexsumnum, int SendedRecivedCMD,
                      const std::string& AktMultiCMD_StatusStr)>
       OnDevicesBatchCMDProgress;
-  std::function<void(THARTNetwork& Sender, int Dev_index_send_cmd, int dev_batch_count_num, int akt_bacth_index,
+  Event<void(THARTNetwork& Sender, int Dev_index_send_cmd, int dev_batch_count_num, int akt_bacth_index,
                      bool& EnabledCancel)>
       OnDevicesBatchCMDCancel;
-  std::function<void(THARTNetwork& Sender, bool ProgressEnd_EndError)> OnDevicesBatchCMDEnd;
-  std::function<void(THARTNetwork& Sender, int Dev_index_send_cmd, int dev_batch_count_num, int akt_bacth_index)>
+  Event<void(THARTNetwork& Sender, bool ProgressEnd_EndError)> OnDevicesBatchCMDEnd;
+  Event<void(THARTNetwork& Sender, int Dev_index_send_cmd, int dev_batch_count_num, int akt_bacth_index)>
       OnDevicesBatchCMDEndCancel;
-  std::function<void(THARTNetwork& Sender, const std::string& ErrorMsg, int ErrorDevIndex, int& RetryReSendMode)>
+  Event<void(THARTNetwork& Sender, const std::string& ErrorMsg, int ErrorDevIndex, int& RetryReSendMode)>
       OnDevicesBatchCMDError;
-  std::function<void(THARTNetwork& Sender, THART_Generic& Device, TSystemStatus SystemState)> OnDeviceChanged;
-  std::function<void(THARTNetwork& Sender, THART_Generic& Device, TSystemStatus SystemState)> OnDeviceFrameError;
+  Event<void(THARTNetwork& Sender, THART_Generic& Device, TSystemStatus SystemState)> OnDeviceChanged;
+  Event<void(THARTNetwork& Sender, THART_Generic& Device, TSystemStatus SystemState)> OnDeviceFrameError;
 
   // ---- events: command runs ----
-  std::function<void(THARTNetwork& Sender, int Dev_index_send_cmd, int dev_batch_count_num, TSystemStatus SystemStatus)>
+  Event<void(THARTNetwork& Sender, int Dev_index_send_cmd, int dev_batch_count_num, TSystemStatus SystemStatus)>
       OnOneDeviceCMDStart;
-  std::function<void(THARTNetwork& Sender, bool Simple_CMD_QUERY_STATE_OR_ANSWER_STATE,
+  Event<void(THARTNetwork& Sender, bool Simple_CMD_QUERY_STATE_OR_ANSWER_STATE,
                      const std::string& AktSimpleCMD_StatusStr, int SendedRecivedCMD, int akt_bacth_index,
                      int dev_batch_count_num, int Dev_index_send_cmd)>
       OnOneDeviceCMDProgress;
-  std::function<void(THARTNetwork& Sender, int ChangedDeviceIndex, TRetryErrorMode& RetryReSendMode,
+  Event<void(THARTNetwork& Sender, int ChangedDeviceIndex, TRetryErrorMode& RetryReSendMode,
                      TSystemStatus SystemState)>
       OnDeviceChangedPrgCalWF;
-  std::function<void(THARTNetwork& Sender, int ChangedDeviceIndex, TRetryErrorMode& RetryReSendMode,
+  Event<void(THARTNetwork& Sender, int ChangedDeviceIndex, TRetryErrorMode& RetryReSendMode,
                      TSystemStatus SystemState)>
       OnDeviceErrorPrgCalWF;
-  std::function<void(THARTNetwork& Sender, const std::string& ErrorMsg, TRetryErrorMode& RetryReSendMode,
+  Event<void(THARTNetwork& Sender, const std::string& ErrorMsg, TRetryErrorMode& RetryReSendMode,
                      int ErrorDevIndex)>
       OnOneDeviceCMDError;
-  std::function<void(THARTNetwork& Sender, int Dev_index_send_cmd, bool& EnabledCancel, int akt_bacth_index,
+  Event<void(THARTNetwork& Sender, int Dev_index_send_cmd, bool& EnabledCancel, int akt_bacth_index,
                      int dev_batch_count_num)>
       OnOneDeviceCMDCancel;
-  std::function<void(THARTNetwork& Sender, bool ProgressEnd_EndError)> OnOneDeviceCMDEnd;
-  std::function<void(THARTNetwork& Sender, int Dev_index_send_cmd, int akt_bacth_index, int dev_batch_count_num)>
+  Event<void(THARTNetwork& Sender, bool ProgressEnd_EndError)> OnOneDeviceCMDEnd;
+  Event<void(THARTNetwork& Sender, int Dev_index_send_cmd, int akt_bacth_index, int dev_batch_count_num)>
       OnOndeDeviceCMDEndCancel;
-  std::function<void(THARTNetwork& Sender, std::uint32_t RemainingTimer, int TimerStateIndex)> OnRepeatTimerProgress;
+  Event<void(THARTNetwork& Sender, std::uint32_t RemainingTimer, int TimerStateIndex)> OnRepeatTimerProgress;
 
   // ---- events: polling ----
-  std::function<void(THARTNetwork& Sender, int StartPollingDeviceNum)> OnPollingDevicesStart;
-  std::function<void(THARTNetwork& Sender, int Progress_DevIndex, int Progress_DevCmdIndex, int PrState)>
+  Event<void(THARTNetwork& Sender, int StartPollingDeviceNum)> OnPollingDevicesStart;
+  Event<void(THARTNetwork& Sender, int Progress_DevIndex, int Progress_DevCmdIndex, int PrState)>
       OnPollingDeviceProgress;
-  std::function<void(THARTNetwork& Sender, const std::string& ErrorMsg, int dev_id)> OnPollingDeviceError;
-  std::function<void(THARTNetwork& Sender, int dev_id)> OnPollingDeviceNoMoreError;
-  std::function<void(THARTNetwork& Sender)> OnPollingDeviceEnd;
-  std::function<void(THARTNetwork& Sender, std::uint32_t RemainingTimerValueInSec, bool Elapsed)>
+  Event<void(THARTNetwork& Sender, const std::string& ErrorMsg, int dev_id)> OnPollingDeviceError;
+  Event<void(THARTNetwork& Sender, int dev_id)> OnPollingDeviceNoMoreError;
+  Event<void(THARTNetwork& Sender)> OnPollingDeviceEnd;
+  Event<void(THARTNetwork& Sender, std::uint32_t RemainingTimerValueInSec, bool Elapsed)>
       OnPollingGlobalMaxTimerProgress;
-  std::function<void(THARTNetwork& Sender, int DevIndex, int DevCmdIndex)> OnPollingPaused;
-  std::function<void(THARTNetwork& Sender, int DevIndex, int DevCmdIndex)> OnPollingResumed;
+  Event<void(THARTNetwork& Sender, int DevIndex, int DevCmdIndex)> OnPollingPaused;
+  Event<void(THARTNetwork& Sender, int DevIndex, int DevCmdIndex)> OnPollingResumed;
 
   // Texts of the log lines and messages that windows compare.
   static constexpr const char* kManualModeLockText =
@@ -213,6 +227,16 @@ public:
 
 private:
   enum TEngineBinding { eb_Runner, eb_Detect, eb_MultiBatch, eb_Polling };
+
+  // ---- decisions (hart_network.cpp) ----
+  // Raises a decision event through `ask` (which hands the preset answer on by reference) and
+  // goes on with `then` with the answer: at once, or when a listener that called DecideLater
+  // gives it. Nothing goes on when the activity ended or the network was destroyed meanwhile.
+  void AskDecision(TDecisionKind kind, int preset, const std::function<void(int& answer)>& ask,
+                   std::function<void(int answer)> then);
+  bool GiveDecision(bool cancelKind, int answer);
+  // Every activity's end: a decision it waited for is no longer awaited.
+  void ActivityEnded();
 
   // ---- common (hart_network.cpp) ----
   void SetSystemStatus(TSystemStatus status);
@@ -242,6 +266,8 @@ private:
   void DetectSendError(const std::string& message);
   void DetectAddFound();
   void DetectNext();
+  void DetectCancelDecided(bool enabledCancel);
+  void DetectStep();
   void DetectAbort(const std::string& message);
   void DetectFinish(bool cancelled);
   void DetectCleanup();
@@ -251,6 +277,8 @@ private:
   void MultiBatchError(const std::string& message);
   void MultiBatchSendError(const std::string& message);
   void MultiBatchNextStep(int sendedRecivedCmd, const std::string& statusText);
+  void MultiBatchAskCancel(int sendedRecivedCmd, const std::string& statusText);
+  void MultiBatchErrorDecided(int mode, const std::string& message);
   void MultiBatchFatal(const std::string& text, const std::string& logText);
   void MultiBatchEnd(bool withError);
   void MultiBatchEndCancel();
@@ -267,6 +295,13 @@ private:
   void RunContinue();
   void RunNextStep();
   void RunDecision(const std::string& text, TRetryErrorMode mode);
+  void RunErrorDecided(TRetryErrorMode answer);
+  void RunRefusedDecided(TRetryErrorMode mode, const std::string& errorText, bool maySkip);
+  void RunAcceptedDecided(TRetryErrorMode mode, const std::string& errorText);
+  // Raises OnDeviceChangedPrgCalWF or OnDeviceErrorPrgCalWF, then OnDeviceChanged or
+  // OnDeviceFrameError, as one decision.
+  void AskRunAnswer(bool accepted, int index, int& answer);
+  void RunCancelDecided(bool enabledCancel);
   void RunInform(const std::string& text);
   void EndRun(bool withError);
   void EndRunCancelled();
@@ -305,7 +340,19 @@ private:
   void FirePollingNoMoreError(int dev);
   void FireMaxTimerProgress(std::uint32_t left, bool elapsed);
 
+  LifeToken FLife;
   TComEngine* FComEngine = nullptr;
+  // decisions
+  struct TAsking {
+    TDecisionKind Kind;
+    bool Later;
+    bool Answered;
+    int Answer;
+  };
+  TAsking* FAsking = nullptr;  // the decision event being raised now
+  TDecisionKind FPendingDecision = dk_None;
+  std::function<void(int)> FPendingThen;
+  std::uint64_t FActivitySerial = 0;  // counts ended activities
   std::vector<std::unique_ptr<TDev_HartGeneric>> FDevices;
   std::int32_t FMyID;
   TSlotFactory FSlotFactory;
@@ -384,5 +431,5 @@ private:
   bool FPollingGlobalMaxTimerMarLejartEgyszer = false;
   TMyTimer FPollingMaxTimeTimer;
   std::int32_t FLastPollingState = 0;
-  std::function<void(TComEngine*, TComState)> FSavedComStateChanged;
+  EventConnection FPollingStateLink;  // the engine's state changes, while polling
 };

@@ -162,18 +162,33 @@ void THARTNetwork::DetectAbort(const std::string& message) {
 }
 
 void THARTNetwork::DetectNext() {
-  if (FDetectStopRequest) {
-    StopCancelWatchdog();
-    bool enabledCancel = true;
-    if (OnDetectCancelByUserEnabled) OnDetectCancelByUserEnabled(*this, DeviceCount(), enabledCancel);
-    if (!FDetectInProgress) return;
-    if (!enabledCancel) FDetectStopRequest = false;
-    if (FDetectStopRequest) {
-      DetectFinish(true);
-      return;
-    }
-    DetectProgress(detectindex, FDetectStateProgress == f_found ? f_found : f_notfound);
+  if (!FDetectStopRequest) {
+    DetectStep();
+    return;
   }
+  StopCancelWatchdog();
+  AskDecision(
+      dk_DetectCancel, 1,
+      [&](int& answer) {
+        bool enabledCancel = answer != 0;
+        OnDetectCancelByUserEnabled(*this, DeviceCount(), enabledCancel);
+        answer = enabledCancel ? 1 : 0;
+      },
+      [this](int answer) { DetectCancelDecided(answer != 0); });
+}
+
+void THARTNetwork::DetectCancelDecided(bool enabledCancel) {
+  if (!FDetectInProgress) return;
+  if (!enabledCancel) FDetectStopRequest = false;
+  if (FDetectStopRequest) {
+    DetectFinish(true);
+    return;
+  }
+  DetectProgress(detectindex, FDetectStateProgress == f_found ? f_found : f_notfound);
+  DetectStep();
+}
+
+void THARTNetwork::DetectStep() {
   const bool found = DeviceCount() > 0;
   if ((FOnlyFirstDetect && found) || detectindex >= FMaxDetectIndex) {
     DetectFinish(false);
@@ -198,6 +213,7 @@ void THARTNetwork::DetectCleanup() {
   FSpecialDetectVegCim = kMaxPollingAddress;
   FSpecialDetectMaxRetryNum = 1;
   FSpecialDetectOnlyFirstDetectOn = false;
+  ActivityEnded();
 }
 
 void THARTNetwork::DetectFinish(bool cancelled) {
@@ -304,17 +320,28 @@ void THARTNetwork::MultiBatchReceived(const std::uint8_t* buffer, std::uint16_t 
   }
   if (!FMultiBatchInProgress) return;
   if (FMultiBatchCancelRequest) {
-    bool enabledCancel = true;
-    if (OnDevicesBatchCMDCancel)
-      OnDevicesBatchCMDCancel(*this, detectindex, 2 * FMultiBatchDevNum, batchcmdindex, enabledCancel);
-    if (!FMultiBatchInProgress) return;
-    if (!enabledCancel) FMultiBatchCancelRequest = false;
-    if (FMultiBatchCancelRequest) {
-      MultiBatchEndCancel();
-      return;
-    }
+    MultiBatchAskCancel(device->GetCmdReceived(), device->GetHARTErrorStr());
+    return;
   }
   MultiBatchNextStep(device->GetCmdReceived(), device->GetHARTErrorStr());
+}
+
+void THARTNetwork::MultiBatchAskCancel(int sendedRecivedCmd, const std::string& statusText) {
+  AskDecision(
+      dk_BatchCancel, 1,
+      [&](int& answer) {
+        bool enabledCancel = answer != 0;
+        OnDevicesBatchCMDCancel(*this, detectindex, 2 * FMultiBatchDevNum, batchcmdindex, enabledCancel);
+        answer = enabledCancel ? 1 : 0;
+      },
+      [this, sendedRecivedCmd, statusText](int answer) {
+        if (!FMultiBatchInProgress) return;
+        if (answer == 0) FMultiBatchCancelRequest = false;
+        if (FMultiBatchCancelRequest)
+          MultiBatchEndCancel();
+        else
+          MultiBatchNextStep(sendedRecivedCmd, statusText);
+      });
 }
 
 void THARTNetwork::MultiBatchNextStep(int sendedRecivedCmd, const std::string& statusText) {
@@ -345,30 +372,36 @@ void THARTNetwork::MultiBatchError(const std::string& message) {
       return;
     }
     const std::string text = "Error: " + message + "\r\n" + Format("Device: %d", {detectindex});
-    int mode = rt_errMode_Retry;
     if (!OnDevicesBatchCMDError) {
       MultiBatchEnd(true);
       return;
     }
-    OnDevicesBatchCMDError(*this, text, detectindex, mode);
-    if (!FMultiBatchInProgress) return;
-    if (mode == rt_errMode_Retry) {
-      Log("ERR", "Error: " + message + Format("(%d device), retry...", {detectindex}));
-      FComEngine->ReSendLastFrame();
-    } else if (mode == rt_errMode_Next) {
-      Log("ERR", "Error: " + message + Format("(%d device), go to next...", {detectindex}));
-      detectindex = GetNextMultiBatchDevIndex(detectindex);
-      batchcmdindex = 0;
-      if (detectindex < 0)
-        MultiBatchEnd(false);
-      else
-        MultiBatchSend();
-    } else {
-      MultiBatchEnd(true);
-    }
+    const int index = detectindex;
+    AskDecision(
+        dk_BatchError, rt_errMode_Retry,
+        [&](int& answer) { OnDevicesBatchCMDError(*this, text, index, answer); },
+        [this, message](int answer) { MultiBatchErrorDecided(answer, message); });
     return;
   }
   MultiBatchFatal("Error: " + message, "Error: " + message);
+}
+
+void THARTNetwork::MultiBatchErrorDecided(int mode, const std::string& message) {
+  if (!FMultiBatchInProgress) return;
+  if (mode == rt_errMode_Retry) {
+    Log("ERR", "Error: " + message + Format("(%d device), retry...", {detectindex}));
+    FComEngine->ReSendLastFrame();
+  } else if (mode == rt_errMode_Next) {
+    Log("ERR", "Error: " + message + Format("(%d device), go to next...", {detectindex}));
+    detectindex = GetNextMultiBatchDevIndex(detectindex);
+    batchcmdindex = 0;
+    if (detectindex < 0)
+      MultiBatchEnd(false);
+    else
+      MultiBatchSend();
+  } else {
+    MultiBatchEnd(true);
+  }
 }
 
 void THARTNetwork::MultiBatchSendError(const std::string& message) {
@@ -391,6 +424,7 @@ void THARTNetwork::MultiBatchCleanup() {
   FMultiBatchCancelRequest = false;
   detectindex = 0;
   batchcmdindex = 0;
+  ActivityEnded();
 }
 
 void THARTNetwork::MultiBatchEnd(bool withError) {

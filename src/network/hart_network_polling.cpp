@@ -214,8 +214,9 @@ bool THARTNetwork::DevicesPollingOn_ATMeasWindowMode() {
 
   FComEngine->SetMaxRetryCount(FPollingErrorDevThreshold);
   BindEngine(eb_Polling);
-  FSavedComStateChanged = FComEngine->OnComStateChanged;
-  FComEngine->OnComStateChanged = [this](TComEngine*, TComState state) {
+  // The engine's state changes map to progress states while polling; other listeners of the
+  // engine keep theirs.
+  FPollingStateLink = FComEngine->OnComStateChanged.Connect([this](TComEngine*, TComState state) {
     if (!FPollingInProgress) return;
     if (state == cst_WAIT)
       PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStateWaiting);
@@ -223,7 +224,7 @@ bool THARTNetwork::DevicesPollingOn_ATMeasWindowMode() {
       PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStateReceiving);
     else if (state == cst_TIMEDOUT)
       PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStateNoAnswer);
-  };
+  });
 
   FLastPollingIndex = 0;
   FPollingCmdIndex = 0;
@@ -267,8 +268,7 @@ void THARTNetwork::StopPolling(bool discard) {
     PollProgress(entry.fDev_index, -1, kPollStateIdle);
   }
   if (FComEngine) {
-    FComEngine->OnComStateChanged = FSavedComStateChanged;
-    FSavedComStateChanged = nullptr;
+    FPollingStateLink.Disconnect();
     BindEngine(eb_Runner);
     FComEngine->SetMaxRetryCount(1);
   }
@@ -277,6 +277,7 @@ void THARTNetwork::StopPolling(bool discard) {
   FPollingCancelRequest = false;
   FPollingPauseRequest = false;
   FPollingPositionMoved = false;
+  ActivityEnded();
   FLastPollingIndex = 0;
   FPollingDeviceIndex = 0;
   FPollingCmdIndex = 0;

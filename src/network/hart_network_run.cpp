@@ -204,46 +204,69 @@ void THARTNetwork::RunReceived(const std::uint8_t* buffer, std::uint16_t count) 
     return;
   }
 
+  const int index = FLastCmdDeviceIndex;
   if (result != cerr_OK) {
-    TRetryErrorMode mode = rt_errMode_EndErrorQuery;
-    if (OnDeviceErrorPrgCalWF) OnDeviceErrorPrgCalWF(*this, FLastCmdDeviceIndex, mode, FSystemStatus);
-    if (OnDeviceFrameError) OnDeviceFrameError(*this, *device, FSystemStatus);
-    if (!FOneDeviceCmdInProgress) return;
     // Parameter and settings runs skip an item the instrument refuses and go on with the next.
-    if (SkipsRefusedItems(FSystemStatus) && device->GetHARTErrorStr() != "INVALID SELECTION!" &&
-        (mode == rt_errMode_EndErrorQuery || mode == rt_errMode_RetryIfNotUptoLimitQwery) &&
-        deviceType != kSpecialDeviceType)
-      mode = rt_errMode_Next;
-    switch (mode) {
-      case rt_errMode_immediately_end_process:
-      case rt_errMode_EndError: EndRun(true); break;
-      case rt_errMode_Retry: RunReSend(); break;
-      case rt_errMode_End: EndRun(false); break;
-      case rt_errModeEndErrorAndShowErr:
-        EndRun(true);
-        RunInform(errorText);
-        break;
-      case rt_errMode_EndErrorQuery: RunDecision(errorText, rt_errMode_EndError); break;
-      case rt_errMode_RetryIfNotUptoLimitQwery:
-        if (FComEngine->GetReSendLastFrameNum() < FMaxReSendRetryNum)
-          RunReSend();
-        else
-          RunDecision(errorText, rt_errMode_EndError);
-        break;
-      case rt_errMode_OK:
-      case rt_errMode_Next: RunContinue(); break;
-      case rt_errMode_RetryClearRetryNumber:
-        // As in the window's decision: re-sent with a fresh count (nothing else would be sent).
-        FComEngine->ClearReSendLastFrameNum();
-        RunReSend();
-        break;
-    }
+    const bool maySkip = SkipsRefusedItems(FSystemStatus) && device->GetHARTErrorStr() != "INVALID SELECTION!" &&
+                         deviceType != kSpecialDeviceType;
+    AskDecision(
+        dk_RunAnswer, rt_errMode_EndErrorQuery, [&](int& answer) { AskRunAnswer(false, index, answer); },
+        [this, errorText, maySkip](int answer) {
+          RunRefusedDecided(static_cast<TRetryErrorMode>(answer), errorText, maySkip);
+        });
     return;
   }
+  AskDecision(
+      dk_RunAnswer, rt_errMode_OK, [&](int& answer) { AskRunAnswer(true, index, answer); },
+      [this, errorText](int answer) { RunAcceptedDecided(static_cast<TRetryErrorMode>(answer), errorText); });
+}
 
-  TRetryErrorMode mode = rt_errMode_OK;
-  if (OnDeviceChangedPrgCalWF) OnDeviceChangedPrgCalWF(*this, FLastCmdDeviceIndex, mode, FSystemStatus);
-  if (OnDeviceChanged) OnDeviceChanged(*this, *device, FSystemStatus);
+void THARTNetwork::AskRunAnswer(bool accepted, int index, int& answer) {
+  const LifeWatch alive = FLife.Watch();
+  TRetryErrorMode mode = static_cast<TRetryErrorMode>(answer);
+  auto& decision = accepted ? OnDeviceChangedPrgCalWF : OnDeviceErrorPrgCalWF;
+  decision(*this, index, mode, FSystemStatus);
+  if (!alive) return;
+  answer = mode;
+  THART_Generic* device = GetDevice(index);  // looked up again: the listener may have changed the list
+  if (!device) return;
+  if (accepted)
+    OnDeviceChanged(*this, *device, FSystemStatus);
+  else
+    OnDeviceFrameError(*this, *device, FSystemStatus);
+}
+
+void THARTNetwork::RunRefusedDecided(TRetryErrorMode mode, const std::string& errorText, bool maySkip) {
+  if (!FOneDeviceCmdInProgress) return;
+  if (maySkip && (mode == rt_errMode_EndErrorQuery || mode == rt_errMode_RetryIfNotUptoLimitQwery))
+    mode = rt_errMode_Next;
+  switch (mode) {
+    case rt_errMode_immediately_end_process:
+    case rt_errMode_EndError: EndRun(true); break;
+    case rt_errMode_Retry: RunReSend(); break;
+    case rt_errMode_End: EndRun(false); break;
+    case rt_errModeEndErrorAndShowErr:
+      EndRun(true);
+      RunInform(errorText);
+      break;
+    case rt_errMode_EndErrorQuery: RunDecision(errorText, rt_errMode_EndError); break;
+    case rt_errMode_RetryIfNotUptoLimitQwery:
+      if (FComEngine->GetReSendLastFrameNum() < FMaxReSendRetryNum)
+        RunReSend();
+      else
+        RunDecision(errorText, rt_errMode_EndError);
+      break;
+    case rt_errMode_OK:
+    case rt_errMode_Next: RunContinue(); break;
+    case rt_errMode_RetryClearRetryNumber:
+      // As in the window's decision: re-sent with a fresh count (nothing else would be sent).
+      FComEngine->ClearReSendLastFrameNum();
+      RunReSend();
+      break;
+  }
+}
+
+void THARTNetwork::RunAcceptedDecided(TRetryErrorMode mode, const std::string& errorText) {
   if (!FOneDeviceCmdInProgress) return;
   switch (mode) {
     case rt_errMode_immediately_end_process: EndRun(true); break;
@@ -301,8 +324,18 @@ void THARTNetwork::RunDecision(const std::string& text, TRetryErrorMode mode) {
     EndRun(true);
     return;
   }
-  TRetryErrorMode answer = mode;
-  OnOneDeviceCMDError(*this, text, answer, FLastCmdDeviceIndex);
+  const int index = FLastCmdDeviceIndex;
+  AskDecision(
+      dk_RunError, mode,
+      [&](int& answer) {
+        TRetryErrorMode decided = static_cast<TRetryErrorMode>(answer);
+        OnOneDeviceCMDError(*this, text, decided, index);
+        answer = decided;
+      },
+      [this](int answer) { RunErrorDecided(static_cast<TRetryErrorMode>(answer)); });
+}
+
+void THARTNetwork::RunErrorDecided(TRetryErrorMode answer) {
   if (!FOneDeviceCmdInProgress) return;
   // A lost port cannot be retried: every re-send would fail again at once.
   const bool canSend = FComEngine && FComEngine->Connected() && !FComEngine->TerminatedErrorOn();
@@ -331,16 +364,31 @@ void THARTNetwork::RunContinue() {
     StopCancelWatchdog();
     if (!FOneDeviceCmdCancelAsked) {
       FOneDeviceCmdCancelAsked = true;
-      bool enabledCancel = true;
-      if (OnOneDeviceCMDCancel)
-        OnOneDeviceCMDCancel(*this, FLastCmdDeviceIndex, enabledCancel, FAktCmdBatchIndexNum, FAktCmdBatchCommandNum);
-      if (!FOneDeviceCmdInProgress) return;
-      if (!enabledCancel) FOneDeviceCmdCancelRequest = false;
+      AskDecision(
+          dk_RunCancel, 1,
+          [&](int& answer) {
+            bool enabledCancel = answer != 0;
+            OnOneDeviceCMDCancel(*this, FLastCmdDeviceIndex, enabledCancel, FAktCmdBatchIndexNum,
+                                 FAktCmdBatchCommandNum);
+            answer = enabledCancel ? 1 : 0;
+          },
+          [this](int answer) { RunCancelDecided(answer != 0); });
+      return;
     }
     if (FOneDeviceCmdCancelRequest) {
       EndRunCancelled();
       return;
     }
+  }
+  RunNextStep();
+}
+
+void THARTNetwork::RunCancelDecided(bool enabledCancel) {
+  if (!FOneDeviceCmdInProgress) return;
+  if (!enabledCancel) FOneDeviceCmdCancelRequest = false;
+  if (FOneDeviceCmdCancelRequest) {
+    EndRunCancelled();
+    return;
   }
   RunNextStep();
 }
@@ -419,6 +467,7 @@ void THARTNetwork::EndRun(bool withError) {
   FOneDeviceCmdInProgress = false;
   FOneDeviceCmdCancelRequest = false;
   FRun.reset();
+  ActivityEnded();
   // Leaving remote mode is a transaction of its own, on the line before any listener can start
   // the next run; its answer is consumed by the runner.
   if (exitRemote) SendExitRemote();
@@ -445,6 +494,7 @@ void THARTNetwork::EndRunCancelled() {
   FOneDeviceCmdCancelRequest = false;
   FOneDivceCmdCancelProgress = true;
   FRun.reset();
+  ActivityEnded();
   if (exitRemote) SendExitRemote();
   const TSystemStatus before = FSystemStatus;
   if (OnOndeDeviceCMDEndCancel)

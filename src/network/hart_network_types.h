@@ -59,6 +59,17 @@ enum TRetryErrorMode : std::uint8_t {
   rt_errMode_RetryClearRetryNumber,
 };
 
+// The decision the network waits for (see THARTNetwork::DecideLater).
+enum TDecisionKind : std::uint8_t {
+  dk_None,
+  dk_RunAnswer,     // OnDeviceChangedPrgCalWF / OnDeviceErrorPrgCalWF: what to do with an answer
+  dk_RunError,      // OnOneDeviceCMDError: retry, next or end
+  dk_RunCancel,     // OnOneDeviceCMDCancel: may the run be cancelled
+  dk_DetectCancel,  // OnDetectCancelByUserEnabled: may the detection be cancelled
+  dk_BatchError,    // OnDevicesBatchCMDError: retry, next or end
+  dk_BatchCancel,   // OnDevicesBatchCMDCancel: may the batch be cancelled
+};
+
 // Polling progress states reported per instrument.
 enum : int {
   kPollStateIdle = 0,          // not polled now

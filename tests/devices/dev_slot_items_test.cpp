@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "devices/dev_instrument.h"
 #include "hart/instrument_fixture.h"
+#include "list_row_mirror.h"
 
 namespace {
 
@@ -183,6 +185,25 @@ TEST_F(DevInstrumentSlots, CommandNineAndThirtyThreeFillTheList) {
   EXPECT_FALSE(slots->Items().Items(1)->GetEnabled());
   EXPECT_FALSE(slots->Items().Items(2)->GetEnabled());
   EXPECT_EQ(1, std::count(r.calls.begin(), r.calls.end(), "changed"));
+}
+
+}  // namespace
+
+namespace {
+
+std::string Identity(const void* item) { return std::to_string(reinterpret_cast<std::uintptr_t>(item)); }
+
+TEST(DevSlotItems, AViewFollowsInsertionsAndRemovalsRowByRow) {
+  TDevSlotItems items;
+  ListRowMirror view(items.Rows, [&] { return items.Count(); }, [&](int row) { return Identity(items.Items(row)); });
+  items.SetItemsSize(3);
+  items.Insert(1);
+  items.Insert(99);  // clamped to the end
+  items.Delete(2);
+  items.SetItemsSize(1);
+  items.Add();
+  EXPECT_EQ(view.ModelRows(), view.Rows());
+  EXPECT_EQ(2, view.Count());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "link/fake_serial_device.h"
 #include "link/log_model.h"
 
+#include "list_row_mirror.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -177,3 +179,23 @@ TEST_F(LogModelTest, TheEngineLogsIntoTheModelWithSecretsMasked) {
 }
 
 }  // namespace
+
+TEST_F(LogModelTest, LogWindowsFollowTheLinesRowByRow) {
+  auto text = [](const TLogLine& l) { return l.ClassName + ":" + l.Message; };
+  ListRowMirror lines(model.LineRows, [&] { return static_cast<int>(model.Lines().size()); },
+                      [&](int row) { return text(model.Lines()[static_cast<std::size_t>(row)]); });
+  ListRowMirror errors(model.ErrorLineRows, [&] { return static_cast<int>(model.ErrorLines().size()); },
+                       [&](int row) { return text(model.ErrorLines()[static_cast<std::size_t>(row)]); });
+  int added = 0, addedElsewhere = 0;
+  model.OnLineAdded = [&](const TLogLine&, bool) { ++added; };
+  EventConnection second = model.OnLineAdded.Connect([&](const TLogLine&, bool) { ++addedElsewhere; });
+  for (int i = 1; i <= 1010; ++i) model.Add_Log(i % 3 ? "SYS" : "ERR", std::to_string(i));
+  EXPECT_EQ(lines.ModelRows(), lines.Rows());
+  EXPECT_EQ(errors.ModelRows(), errors.Rows());
+  EXPECT_EQ(1001, lines.Count());
+  EXPECT_EQ(1010, added);
+  EXPECT_EQ(1010, addedElsewhere);
+  model.Clear_Log();
+  EXPECT_EQ(0, lines.Count());
+  EXPECT_EQ(1, errors.resets);
+}

@@ -15,6 +15,7 @@
 // Operations on an index outside the table do nothing; look-ups return null.
 #include "core/clock.h"
 #include "core/event_links.h"
+#include "core/list_change_events.h"
 #include "core/update_counter.h"
 
 #include <cstdint>
@@ -108,7 +109,7 @@ public:
     auto created = std::make_unique<Item>(Self());
     Item* item = created.get();
     item->InitNew(index + 1, FAutoUnitByUnitCodeOn);
-    FItems.insert(FItems.begin() + index, std::move(created));
+    Rows.Insert(index, index, [&] { FItems.insert(FItems.begin() + index, std::move(created)); });
     if (Changed()) {
       FEventLinks.ForEach([&](Link& l) { if (l.OnItemInsert) l.OnItemInsert(Self(), index, item); });
       if (OnItemInsert) OnItemInsert(Self(), index, item);
@@ -119,7 +120,7 @@ public:
   // --- removing ---
   void DelItem(int index) {
     if (!IndexInRange(index)) return;
-    FItems.erase(FItems.begin() + index);
+    Rows.Remove(index, index, [&] { FItems.erase(FItems.begin() + index); });
     if (Changed()) {
       FEventLinks.ForEach([&](Link& l) { if (l.OnItemDel) l.OnItemDel(Self(), index); });
       if (OnItemDel) OnItemDel(Self(), index);
@@ -213,6 +214,8 @@ public:
   TNotifyEvent OnChanged;
   TNotifyEvent OnBeginUpdate;
   TNotifyEvent OnEndUpdate;
+  // Row announcements, before and after each item is added, inserted, removed or moved.
+  ListChangeEvents Rows;
 
 protected:
   Holder* Self() { return static_cast<Holder*>(this); }
@@ -255,7 +258,8 @@ protected:
 
   // A new item at the end, without the limit check and without a notification of its own.
   Item* AppendNew() {
-    FItems.push_back(std::make_unique<Item>(Self()));
+    const int row = GetTableSize();
+    Rows.Insert(row, row, [&] { FItems.push_back(std::make_unique<Item>(Self())); });
     Item* item = FItems.back().get();
     item->InitNew(GetTableSize(), FAutoUnitByUnitCodeOn);
     Changed();
@@ -292,9 +296,11 @@ private:
     if (target < 0) target = 0;
     if (target > GetTableSize() - 1) target = GetTableSize() - 1;
     if (target == from) return false;
-    auto moving = std::move(FItems[static_cast<size_t>(from)]);
-    FItems.erase(FItems.begin() + from);
-    FItems.insert(FItems.begin() + target, std::move(moving));
+    Rows.Move(from, target, [&] {
+      auto moving = std::move(FItems[static_cast<size_t>(from)]);
+      FItems.erase(FItems.begin() + from);
+      FItems.insert(FItems.begin() + target, std::move(moving));
+    });
     if (Changed()) RaiseChanged();
     return true;
   }

@@ -1,7 +1,9 @@
 #include "data/vmt/vmt_holder.h"
+#include "list_row_mirror.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -319,3 +321,28 @@ TEST(VMTHolder, StoreDevicePairAndAssign) {
   EXPECT_EQ(table.Items(1), table.GetItemWhereMaxInputValue());
   EXPECT_EQ(nullptr, TVMTHolder().GetItemWhereMaxOutputValue());
 }
+
+namespace {
+
+TEST(VMTHolder, AViewFollowsEveryRowChangeEvenInsideABracket) {
+  TVMTHolder table(-1, "m", "m3");
+  const auto identity = [&](int row) { return std::to_string(reinterpret_cast<std::uintptr_t>(table.Items(row))); };
+  ListRowMirror view(table.Rows, [&] { return table.GetTableSize(); }, identity);
+  Fill(table, {{1, 10}, {2, 20}, {3, 30}});
+  table.InsertNewItem(1, 5, 50, "");
+  table.MoveItemDown(table.Items(0), 10);
+  table.MoveItemUp(table.GetLastItem(), 2);
+  table.BeginUpdate();
+  table.SetTableSize(6);
+  table.DelItem(2);
+  table.EndUpdate();
+  table.Items(0)->SetSelected(true);
+  table.Items(3)->SetSelected(true);
+  table.DelAllSelectedItems();
+  EXPECT_EQ(view.ModelRows(), view.Rows());
+  EXPECT_EQ(3, view.Count());
+  table.DelAllItems();
+  EXPECT_EQ(0, view.Count());
+}
+
+}  // namespace
