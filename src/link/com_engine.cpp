@@ -41,6 +41,7 @@ TComEngine::TComEngine(EventLoop& loop, SerialDeviceFactory factory)
 
 void TComEngine::Create() {
   FTimer.OnTimer = [this] { AnswerTimerExpired(); };
+  FComPort->OnModemLineReleased = [this] { SendHeldFrame(); };
   FShadowTime.OnTimer = [this] { ShadowTimerExpired(); };
   Init();
 
@@ -82,6 +83,7 @@ TComEngine::~TComEngine() {
   FShadowTime.SetEnabled(false);
   // Unbind before closing: the log and the listeners may be gone already.
   FComPort->OnRxChar = nullptr;
+  FComPort->OnModemLineReleased = nullptr;
   FComPort->OnBeforeOpen = nullptr;
   FComPort->OnAfterOpen = nullptr;
   FComPort->OnBeforeClose = nullptr;
@@ -116,6 +118,8 @@ void TComEngine::SetDTRChangeDisabled(bool value) { FComPort->SetDTRChangeDisabl
 
 void TComEngine::SetComState(TComState state) {
   FComState = state;
+  // A timed-out request is repeated at once, so the line stays the transaction's until it ends.
+  FComPort->SetHartLineBusy(state == cst_TX || state == cst_WAIT || state == cst_RX || state == cst_TIMEDOUT);
   if (OnComStateChanged) OnComStateChanged(this, state);
   if (OnStateChanged) OnStateChanged(this, ::ComStateText(state));
 }
@@ -190,6 +194,14 @@ bool TComEngine::Send(const std::uint8_t* buffer, int count, const SecretMask& m
   }
 
   FReSendLastFrameNum = 0;
+  if (FComPort->CommandModeActive()) {
+    // A modem command holds the line: the request goes out when the command is done.
+    std::memcpy(FTxbuffer, buffer, static_cast<size_t>(count));
+    FTxCount = static_cast<std::uint16_t>(count);
+    FTxMask = mask;
+    FHeldForModemCommand = true;
+    return true;
+  }
   if (!BeginTransaction()) return false;
   std::memcpy(FTxbuffer, buffer, static_cast<size_t>(count));
   FTxCount = static_cast<std::uint16_t>(count);
@@ -247,6 +259,10 @@ bool TComEngine::ReSendLastFrame() {
     ErrorByDataSend("Error: TX state active!");
     return false;
   }
+  if (FComPort->CommandModeActive()) {
+    FHeldForModemCommand = true;
+    return true;
+  }
   if (!BeginTransaction()) return false;
   ++FReSendLastFrameNum;
   Log("RETRY", Format("Resend Last frame (Retry num: %d):", {FReSendLastFrameNum}));
@@ -256,7 +272,16 @@ bool TComEngine::ReSendLastFrame() {
   return true;
 }
 
+void TComEngine::SendHeldFrame() {
+  if (!FHeldForModemCommand) return;
+  FHeldForModemCommand = false;
+  if (!BeginTransaction()) return;
+  LogStoredFrame("STX");
+  if (WriteStoredFrame("Error: 0 byte send (@send)!")) EnterWaiting();
+}
+
 void TComEngine::LastFrameDiscard() {
+  FHeldForModemCommand = false;
   SetComState(cst_IDLE);
   if (Connected()) FComPort->ClearBuffer(true, true);
 }

@@ -120,6 +120,8 @@ private:
   void ReportShadow();
   void ClearRxBuffer() { FRxCount = 0; }
   void RepeatStep();
+  // Writes the request that waited for a modem command to finish.
+  void SendHeldFrame();
 
   void PortRxChar(int count);
   void AnswerTimerExpired();
@@ -143,6 +145,7 @@ private:
   std::uint8_t FShadow_buffer[BufferSize] = {};
   std::uint16_t FShadowCount = 0;
   bool FInTransaction = false;
+  bool FHeldForModemCommand = false;
   std::uint8_t FRetryCount = 0;
   std::uint8_t FMaxRetryCount = 5;
   int FGapTime = 500;

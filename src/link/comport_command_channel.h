@@ -28,6 +28,9 @@ public:
   virtual void Receive(int /*count*/) {}
   virtual void Exception(const SerialError& /*error*/) {}
 
+  // The HART side finished its transaction: a modem command that waits for the line may start.
+  virtual void HartLineFree() {}
+
   // The modem sub-type taken from the port list changed.
   virtual void DevSubTypeChanged(int /*subType*/) {}
 };

@@ -49,6 +49,7 @@ void TCustomComportLNK330::Construct() {
 TCustomComportLNK330::~TCustomComportLNK330() {
   FUserComPortSettings.OnChanged = nullptr;
   OnLogMsgEvent = nullptr;
+  OnModemLineReleased = nullptr;
   // The channel may still refer to the port: let it go first.
   FCommandChannel.reset();
 }
@@ -87,6 +88,11 @@ void TCustomComportLNK330::SetPort(const std::string& name) {
 void TCustomComportLNK330::SetDevSubTypeID(int value) {
   FDevSubTypeID = value;
   if (FCommandChannel) FCommandChannel->DevSubTypeChanged(value);
+}
+
+void TCustomComportLNK330::SetHartLineBusy(bool busy) {
+  FHartLineBusy = busy;
+  if (!busy && FCommandChannel) FCommandChannel->HartLineFree();
 }
 
 void TCustomComportLNK330::DoAfterOpen() {

@@ -46,6 +46,16 @@ public:
   TComportCommandChannel* CommandChannel() const { return FCommandChannel.get(); }
   bool CommandModeActive() const { return FCommandChannel && FCommandChannel->CommandModeActive(); }
 
+  // Sharing the line between HART transactions and modem commands: the transaction engine says
+  // when a transaction holds the line, and holds its next request while a modem command runs;
+  // the channel calls ModemLineReleased when it gives the line back.
+  void SetHartLineBusy(bool busy);
+  bool HartLineBusy() const { return FHartLineBusy; }
+  void ModemLineReleased() {
+    if (OnModemLineReleased) OnModemLineReleased();
+  }
+  std::function<void()> OnModemLineReleased;
+
   // The port's own log lines (kind, text, log class).
   std::function<void(const std::string&, const std::string&, int)> OnLogMsgEvent;
 
@@ -70,6 +80,7 @@ private:
   std::string FDevDescription;
   int FDevSubTypeID = 0;
   bool FDTRChangeDisabled = false;
+  bool FHartLineBusy = false;
   TCommandEComportSettings FCommandEngineComPortSettings;
   TCommandEComportSettings FCommandEngineBTComPortSettings;
   std::unique_ptr<TComportCommandChannel> FCommandChannel;

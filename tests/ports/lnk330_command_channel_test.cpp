@@ -1,0 +1,174 @@
+// The modem command channel on the engine's port, with the demo line behind a simulated modem,
+// on virtual time.
+#include "core/virtual_event_loop.h"
+#include "link/com_engine.h"
+#include "link/log_model.h"
+#include "ports/lnk330_command_channel.h"
+#include "sim/demo_line.h"
+#include "sim/sim_modem.h"
+#include "sim/sim_wire.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ModemChannelOnSimLine : public ::testing::Test {
+protected:
+  ModemChannelOnSimLine() : line(MakeDemoLine()), modem(*line) {
+    auto owned = std::make_unique<SimWire>(loop, *line);
+    wire = owned.get();
+    wire->SetPacing(SimWire::TPacing::Paced);
+    wire->SetModem(&modem);
+    engine = std::make_unique<TComEngine>(loop, std::move(owned));
+    engine->SetLogForm(&log);
+    engine->SetPort("demo");
+    engine->SetWaitTimeout(300);
+    engine->SetGapTime(40);
+    channel = &TLNK330CommandChannel::AttachTo(engine->ComPort());
+    channel->RegisterEventLink(&link);
+    link.OnLogMsg = [this](const std::string& kind, const std::string& text, int) { modemLog.push_back(kind + " " + text); };
+    link.OnCommandEngineError = [this](TCommandSendError e) { modemErrors.push_back(e); };
+    link.OnCommandListProcessEnd = [this](bool ok) { listEnds.push_back(ok); };
+    engine->OnReceived = [this](TComEngine*, const std::uint8_t* b, std::uint16_t& c) {
+      hartAnswers.emplace_back(b, b + c);
+      if (polling) SendCommand0();
+    };
+    engine->OnError = [this](TComEngine*, const std::string& m) { hartErrors.push_back(m); };
+    engine->Open();
+  }
+  ~ModemChannelOnSimLine() override { channel->UnRegisterEventLink(&link); }
+
+  bool SendCommand0() {
+    std::vector<std::uint8_t> frame{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 0x00, 0x00};
+    std::uint8_t check = 0;
+    for (size_t i = 5; i < frame.size(); ++i) check ^= frame[i];
+    frame.push_back(check);
+    return engine->Send(frame.data(), static_cast<int>(frame.size()));
+  }
+  // A command-0 answer of the instrument at address 0: delimiter 06, address 80, command 00.
+  bool ModemIdle() const {
+    return channel->CommandEngineState() == cmest_Idle && !channel->CommandModeActive() && !channel->CommandWaitsForLine();
+  }
+  static bool IsCommand0Answer(const std::vector<std::uint8_t>& a) {
+    auto it = std::find_if(a.begin(), a.end(), [](std::uint8_t b) { return b != 0xFF; });
+    return std::distance(it, a.end()) > 3 && it[0] == 0x06 && it[1] == 0x80 && it[2] == 0x00;
+  }
+
+  VirtualEventLoop loop;
+  std::unique_ptr<SimLine> line;
+  SimModem modem;
+  SimWire* wire = nullptr;
+  TLogModel log;
+  std::unique_ptr<TComEngine> engine;
+  TLNK330CommandChannel* channel = nullptr;
+  TLNK330EventLink link;
+  bool polling = false;
+  std::vector<std::vector<std::uint8_t>> hartAnswers;
+  std::vector<std::string> hartErrors, modemLog;
+  std::vector<TCommandSendError> modemErrors;
+  std::vector<bool> listEnds;
+};
+
+TEST_F(ModemChannelOnSimLine, InterleavesModemCommandsWithPollingWithoutMixingAnswers) {
+  polling = true;
+  ASSERT_TRUE(SendCommand0());
+  loop.Advance(1000);
+  const size_t before = hartAnswers.size();
+  ASSERT_GT(before, 0u);
+
+  // Asked for in the middle of a HART transaction: it waits for the line.
+  ASSERT_TRUE(channel->SendReadFwVerAndStatusCmdToModem());
+  EXPECT_TRUE(channel->CommandWaitsForLine());
+  ASSERT_TRUE(loop.RunUntil([&] { return !listEnds.empty(); }, 5000));
+  EXPECT_TRUE(listEnds[0]);
+  EXPECT_EQ(channel->FWVersionInStr(), "1.4");
+  EXPECT_EQ(channel->CommandEngine().ConfigSettings().LPRSSettings(), lnkLPRSMode_LoopPowerOnRSOn);
+  ASSERT_TRUE(channel->SendLPAndRSOffCmdToModem());
+  ASSERT_TRUE(loop.RunUntil([&] { return ModemIdle(); }, 5000));
+  EXPECT_FALSE(modem.LoopPowerOn);
+  loop.Advance(1000);
+  polling = false;
+  loop.Advance(1000);
+
+  EXPECT_TRUE(modemErrors.empty());
+  EXPECT_TRUE(hartErrors.empty()) << hartErrors.front();
+  EXPECT_GT(hartAnswers.size(), before + 2) << "polling goes on after the modem commands";
+  for (const auto& a : hartAnswers) EXPECT_TRUE(IsCommand0Answer(a));
+  // The modem heard its commands on the command interface and the line only HART frames.
+  EXPECT_EQ(modem.Commands, (std::vector<std::string>{"binary 7", "binary 4", "binary 5"}));
+  for (const auto& w : wire->Writes())
+    if (w.Bytes.size() == 2) EXPECT_TRUE(w.Dtr) << "a modem command goes out with DTR raised";
+  EXPECT_EQ(wire->Settings(), SerialLineSettings{}) << "the HART settings are back";
+}
+
+TEST_F(ModemChannelOnSimLine, DamagedShortSilentAndOverlongAnswersEndInErrors) {
+  struct Case {
+    SimModem::TFault fault;
+    TCommandSendError error;
+  } cases[] = {
+      {SimModem::TFault::WrongCheckByte, csErr_CommandChecksumError},
+      {SimModem::TFault::Short, csErr_CommandLengthError},
+      {SimModem::TFault::Silent, csErr_NoAnswerTimeOut},
+  };
+  for (const auto& c : cases) {
+    modem.Fault = c.fault;
+    modemErrors.clear();
+    ASSERT_TRUE(channel->SendReadStatusCmdToModem());
+    ASSERT_TRUE(loop.RunUntil([&] { return !modemErrors.empty(); }, 5000));
+    EXPECT_EQ(modemErrors.back(), c.error);
+    EXPECT_EQ(channel->LastCommandSendError(), c.error);
+    EXPECT_FALSE(channel->CommandModeActive());
+  }
+  // Silent: the first try and three repeats.
+  const auto retries = std::count_if(modemLog.begin(), modemLog.end(), [](const std::string& l) { return l.rfind("RETRY", 0) == 0; });
+  EXPECT_EQ(retries, 3);
+
+  modem.Fault = SimModem::TFault::None;
+  modemErrors.clear();
+  ASSERT_TRUE(channel->SendReadStatusCmdToModem());
+  loop.Advance(20);
+  wire->Inject(std::vector<std::uint8_t>(200, 0x55));
+  ASSERT_TRUE(loop.RunUntil([&] { return !modemErrors.empty(); }, 5000));
+  EXPECT_EQ(modemErrors.back(), csErr_FrameError);
+}
+
+TEST_F(ModemChannelOnSimLine, ThePinNeverReachesTheLogAndBadInputIsRefused) {
+  ASSERT_TRUE(channel->SendBTModuleSetPSWCmdToModem("9876"));
+  ASSERT_TRUE(loop.RunUntil([&] { return ModemIdle(); }, 5000));
+  EXPECT_EQ(modem.Pin, "9876");
+  EXPECT_EQ(channel->LastCommandSendError(), csErr_NoErrorCmdSuccessfull);
+  for (const auto& line : modemLog) {
+    EXPECT_EQ(line.find("39 38 37 36"), std::string::npos) << line;
+    EXPECT_EQ(line.find("9876"), std::string::npos) << line;
+  }
+  EXPECT_FALSE(channel->SendBTModuleSetPSWCmdToModem("98765"));
+  EXPECT_FALSE(channel->SendBTModulSetAdditionalNameCmdToModem("tab\there"));
+  EXPECT_EQ(channel->LastCommandSendError(), csErr_IllegalCommandError);
+  EXPECT_EQ(modem.Commands.size(), 1u);
+}
+
+TEST_F(ModemChannelOnSimLine, ASecondCommandWhileOneRunsIsRefusedAsBusy) {
+  ASSERT_TRUE(channel->SendReadStatusCmdToModem());
+  EXPECT_FALSE(channel->SendReadFwVersionCmdToModem());
+  EXPECT_EQ(channel->LastCommandSendError(), csErr_DeviceBusy);
+}
+
+TEST_F(ModemChannelOnSimLine, FlashingRunsItsHalfPeriodsAndRests) {
+  engine->SetDTRChangeDisabled(true);
+  const size_t before = wire->Signals().size();
+  channel->FlashingDTR(3, 200);
+  EXPECT_FALSE(wire->DTR());
+  loop.Advance(1000);
+  std::vector<bool> levels;
+  for (size_t i = before; i < wire->Signals().size(); ++i)
+    if (wire->Signals()[i].Line == 'D') levels.push_back(wire->Signals()[i].High);
+  EXPECT_EQ(levels, (std::vector<bool>{false, true, false, true, false, true}));
+  loop.Advance(200);
+  EXPECT_TRUE(wire->DTR()) << "DTR rests high on a modem whose DTR the HART side leaves alone";
+  EXPECT_FALSE(channel->FlashingEnabled());
+}
+
+}  // namespace
