@@ -100,7 +100,9 @@ TEST_F(ModemChannelOnSimLine, InterleavesModemCommandsWithPollingWithoutMixingAn
   // The modem heard its commands on the command interface and the line only HART frames.
   EXPECT_EQ(modem.Commands, (std::vector<std::string>{"binary 7", "binary 4", "binary 5"}));
   for (const auto& w : wire->Writes())
-    if (w.Bytes.size() == 2) EXPECT_TRUE(w.Dtr) << "a modem command goes out with DTR raised";
+    if (w.Bytes.size() == 2) {
+      EXPECT_TRUE(w.Dtr) << "a modem command goes out with DTR raised";
+    }
   EXPECT_EQ(wire->Settings(), SerialLineSettings{}) << "the HART settings are back";
 }
 

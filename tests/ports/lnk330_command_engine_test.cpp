@@ -74,10 +74,10 @@ TEST(LNK330CommandEngine, TextCommandsCarryNoCheckByteAndThePinIsMaskedInTheLog)
 
 TEST(LNK330CommandEngine, RefusesBadNamesAndPins) {
   EngineProbe p;
-  for (const std::string name : {std::string("ABCDEFGHIJK"), std::string("ab\ncd"), std::string("caf\xc3\xa9")})
+  for (const std::string& name : {std::string("ABCDEFGHIJK"), std::string("ab\ncd"), std::string("caf\xc3\xa9")})
     EXPECT_FALSE(p.engine.SendCMDSetBTModuleName(name)) << name;
   EXPECT_TRUE(p.engine.SendCMDSetBTModuleName("ABCDEFGHIJ"));
-  for (const std::string pin : {"12a4", "123", "12345", " 123", "+123", "-123", ""})
+  for (const char* pin : {"12a4", "123", "12345", " 123", "+123", "-123", ""})
     EXPECT_FALSE(p.engine.SendCMDSetBTModulePSW(pin)) << pin;
   EXPECT_EQ(p.engine.BTModulAdditionalSettings().PINCode(), kBTModulDefaultPIN);
   EXPECT_EQ(p.engine.BTModulAdditionalSettings().BTModulName(), "LNK330-BTABCDEFGHIJ");

@@ -1,5 +1,6 @@
 // hartctl: a HART line from the command line.
 #include "commands.h"
+#include "port_commands.h"
 
 #include "core/format.h"
 
@@ -18,6 +19,10 @@ const char kUsage[] =
     "  hartctl poll PORT --address N [--count K] [options]\n"
     "      Polls the instrument at polling address N and prints its primary value, unit, loop\n"
     "      current and percent of range once per turn (K turns, or until stopped).\n"
+    "  hartctl ports [--watch]\n"
+    "      Lists the serial ports, the maker's modems among them and the demo line (see --help).\n"
+    "  hartctl modem PORT [--set KEY=VALUE]... [--pin-file FILE]\n"
+    "      Reads and changes the configuration of the maker's LNK-330 modem (see --help).\n"
     "\n"
     "PORT is a serial device (e.g. /dev/ttyUSB0) or \"demo\" for the simulated demo line.\n"
     "Options:\n"
@@ -106,6 +111,8 @@ bool Parse(int argc, char** argv, Parsed& p, std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "modem") return RunModemCommand(argc - 1, argv + 1);
+  if (argc > 1 && std::string(argv[1]) == "ports") return RunPortsCommand(argc - 1, argv + 1);
   Parsed parsed;
   std::string error;
   if (!Parse(argc, argv, parsed, error)) {

@@ -1,0 +1,471 @@
+#include "ports/comm_port_list.h"
+
+#include "ports/known_modem_table.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <strings.h>
+
+namespace {
+
+const char* const kProgressTexts[] = {
+    "",
+    nullptr,  // prst_Wait: the previous text again
+    "End Search/Update Communication port list.",
+    "Start Search Communication ports...",
+    "Ok, Search Next port item...",
+    "Ok, Found port...",
+    "Ok, Found port and add to list...",
+    "Ok, port is Here...",
+    "Ok, test port used other program...",
+    "Yes, port used other programs",
+    "No, port is free...",
+    "Port disappeared",
+    "Start update",
+    "End update",
+    "Start Search USB Modems...",
+    "Start Update USB Modems list...",
+    "Ok, Found USB Modems",
+    "Not Found USB Modem",
+    "Start update item",
+    "End update item",
+    "Test, modem is compatible Modem...",
+    "Yes, this USB modem is compatible Modem",
+    "No, this USB modem is not compatible Modem",
+    "New added...",
+    "Test port used other...",
+    "Port used other.",
+    "Port OK, free",
+    "Port disappeared",
+    "Start search USB-BT modem pair...",
+    "End search",
+    "Test USB-BT pair...",
+    "USB-BT pair ok",
+    "USB-BT pair not found",
+};
+
+const TKnownModemRow& BluetoothRow() { return KnownModemTable[kBluetoothModemRow]; }
+
+}  // namespace
+
+const char* ProgressStepText(TCommUpdateProgressStates step) {
+  const auto i = static_cast<std::size_t>(step);
+  return i < std::size(kProgressTexts) && kProgressTexts[i] ? kProgressTexts[i] : "";
+}
+
+std::string TCommunicationPortListItem::Kind() const {
+  if (FDemoLine) return "demo";
+  if (FBluetoothModem) return "bluetooth";
+  if (FRealComport) return "serial";
+  return "usb";
+}
+
+bool IsPortHeldByAnotherProgram(const std::string& port) {
+  // Non-blocking, so a modem line that waits for carrier does not hold the program up. An
+  // exclusive tty refuses the open (EBUSY); a program that locks the port holds its flock.
+  const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  if (!locked) ::flock(fd, LOCK_UN);
+  ::close(fd);
+  return locked;
+}
+
+TCommunicationPortList::TCommunicationPortList(EventLoop& loop) : FLoop(loop) { SetAutoCheckDeviceArriveOrRemove(true); }
+
+TCommunicationPortList::~TCommunicationPortList() {
+  FDestroyProgress = true;
+  FEventLinksList.ForEach([](TCommPortListEventLink& l) {
+    if (l.OnBeforeDestroy) l.OnBeforeDestroy();
+  });
+  SetAutoCheckDeviceArriveOrRemove(false);
+  if (FPendingStep) FLoop.StopTimer(FPendingStep);
+}
+
+template <class F>
+void TCommunicationPortList::Notify(F&& call) {
+  FEventLinksList.ForEach([&](TCommPortListEventLink& l) { call(l); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Update bracket and progress
+
+void TCommunicationPortList::BeginUpdate() {
+  if (FUpdateCount == 0 || !FRefreshUpdateProgress) {
+    FRefreshUpdateProgress = true;
+    Notify([](TCommPortListEventLink& l) {
+      if (l.OnStartUpdateCommList) l.OnStartUpdateCommList();
+    });
+    if (OnStartUpdateCommList) OnStartUpdateCommList();
+  }
+  ++FUpdateCount;
+}
+
+void TCommunicationPortList::EndUpdate() {
+  if (FUpdateCount > 0) --FUpdateCount;
+  if (FUpdateCount > 0) return;
+  FRefreshUpdateProgress = false;
+  Notify([](TCommPortListEventLink& l) {
+    if (l.OnEndUpdateCommList) l.OnEndUpdateCommList();
+  });
+  if (OnEndUpdateCommList) OnEndUpdateCommList();
+}
+
+void TCommunicationPortList::Progress(TCommUpdateProgressStates step) {
+  FProgressState = step;
+  if (step == prst_IDLE) FLastProgressMessage.clear();
+  else if (step != prst_Wait) FLastProgressMessage = ProgressStepText(step);
+  if (!FRefreshUpdateProgress) return;
+  const std::string text = FLastProgressMessage;
+  Notify([&](TCommPortListEventLink& l) {
+    if (l.OnUpdateProgressCommList) l.OnUpdateProgressCommList(text, step);
+  });
+  if (OnUpdateProgressCommList) OnUpdateProgressCommList(text, step);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entries
+
+TCommunicationPortListItem* TCommunicationPortList::FoundItemByComportNev(const std::string& name) {
+  for (auto& item : FItems)
+    if (item.FComportNev == name) return &item;
+  return nullptr;
+}
+
+TCommunicationPortListItem* TCommunicationPortList::FoundItemBySiblingComportNev(const std::string& name) {
+  for (auto& item : FItems)
+    if (!name.empty() && item.FSiblingComportNev == name) return &item;
+  return nullptr;
+}
+
+bool TCommunicationPortList::DelItemByComportNev(const std::string& name) {
+  const auto it = std::find_if(FItems.begin(), FItems.end(),
+                               [&](const TCommunicationPortListItem& i) { return i.FComportNev == name && !i.FDemoLine; });
+  if (it == FItems.end()) return false;
+  FItems.erase(it);
+  return true;
+}
+
+TCommunicationPortListItem* TCommunicationPortList::AddNewItem(const TSerialPortInfo& port) {
+  if (port.DevNode.empty() || FoundItemByComportNev(port.DevNode)) return nullptr;
+  TCommunicationPortListItem item;
+  item.FComportNev = port.DevNode;
+  switch (port.Kind) {
+    case TSerialPortKind::Builtin:
+      item.FCaption = port.DevNode + " [serial port]";
+      item.FRealComport = true;
+      break;
+    case TSerialPortKind::Bluetooth:
+      item.FCaption = port.DevNode + " [Bluetooth serial port]";
+      item.FBluetoothModem = true;
+      break;
+    case TSerialPortKind::Usb:
+      item.FCaption = port.DevNode + " [" + (port.Product.empty() ? "USB serial port" : port.Product) + "]";
+      break;
+  }
+  item.FShortCaption = port.DevNode;
+  FItems.push_back(item);
+  return &FItems.back();
+}
+
+void TCommunicationPortList::Probe(TCommunicationPortListItem& item, TCommUpdateProgressStates held,
+                                   TCommUpdateProgressStates free) {
+  if (item.FBluetoothModem || item.FDemoLine) return;  // Bluetooth ports would start a connection
+  item.FOutUsed = PortHeldProbe && PortHeldProbe(item.FComportNev);
+  Progress(item.FOutUsed ? held : free);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Enumeration
+
+void TCommunicationPortList::ReadPorts(bool refresh, bool checkUsed) {
+  FLastPorts = PortSource ? PortSource() : std::vector<TSerialPortInfo>{};
+  for (const auto& port : FLastPorts) FPresentPorts.insert(port.DevNode);
+  Progress(prst_IDLE);
+  Progress(prst_StartSearchPort);
+  bool first = true;
+  for (const auto& port : FLastPorts) {
+    if (!first) Progress(prst_SearchPortNext);
+    first = false;
+    if (refresh) {
+      Progress(prst_OKFoundPort);
+      if (TCommunicationPortListItem* known = FoundItemByComportNev(port.DevNode)) {
+        known->FTorlendo = false;
+        Progress(prst_OkPortIsHere);
+        if (checkUsed && known->FOutUsed && !known->FBluetoothModem) {
+          Progress(prst_TestPortUsedOther);
+          Probe(*known, prst_PortUsedOther, prst_PortOKFree);
+        }
+        continue;
+      }
+    }
+    Progress(prst_OKFoundPortAndAdd);
+    TCommunicationPortListItem* added = AddNewItem(port);
+    // A port new to a refresh is always probed.
+    if (added && (checkUsed || refresh) && !added->FBluetoothModem) {
+      Progress(prst_TestPortUsedOther);
+      Probe(*added, prst_PortUsedOther, prst_PortOKFree);
+    }
+  }
+  BluetoothPass();
+  Progress(prst_END);
+}
+
+void TCommunicationPortList::SortAndAddDemo() {
+  std::erase_if(FItems, [](const TCommunicationPortListItem& i) { return i.FDemoLine; });
+  std::stable_sort(FItems.begin(), FItems.end(), [](const auto& a, const auto& b) {
+    return ::strcasecmp(a.FComportNev.c_str(), b.FComportNev.c_str()) < 0;
+  });
+  TCommunicationPortListItem demo;
+  demo.FComportNev = kDemoPortName;
+  demo.FCaption = "demo [simulated HART line with several instruments]";
+  demo.FShortCaption = "demo [demo line]";
+  demo.FAliasName = "Simulated HART line";
+  demo.FDemoLine = true;
+  demo.FNewAddItem = false;
+  FItems.push_back(demo);
+}
+
+bool TCommunicationPortList::CreateComportListAndRefreshUSBModemToList() {
+  if (FRefreshUpdateProgress) return false;
+  BeginUpdate();
+  FItems.clear();
+  ReadPorts(false, true);
+  SortAndAddDemo();
+  FListCreateOk = FItems.size() > 1;
+  EndUpdate();
+  UsbModemPass();
+  return FListCreateOk;
+}
+
+bool TCommunicationPortList::RefreshComportListAndUSBModemToList(bool aCheckUsedState, bool aNotListCreateList, bool,
+                                                                 bool aRefreshBTInfoAndModemStates) {
+  if (FRefreshUpdateProgress) return false;
+  if (!FListCreateOk) return aNotListCreateList ? CreateComportListAndRefreshUSBModemToList() : false;
+  BeginUpdate();
+  for (auto& item : FItems) {
+    item.FTorlendo = !item.FDemoLine;
+    item.FNewAddItem = false;
+    if (aRefreshBTInfoAndModemStates) item.FTestRefreshCompleted = false;
+  }
+  ReadPorts(true, aCheckUsedState);
+  std::erase_if(FItems, [](const TCommunicationPortListItem& i) { return i.FTorlendo; });
+  SortAndAddDemo();
+  FListCreateOk = FItems.size() > 1;
+  EndUpdate();
+  UsbModemPass();
+  return FListCreateOk;
+}
+
+void TCommunicationPortList::CreateComportListAndRefreshUSBModemToListWithThread() {
+  if (FPendingStep) return;
+  FPendingStep = FLoop.Post([this] {
+    FPendingStep = 0;
+    CreateComportListAndRefreshUSBModemToList();
+  });
+}
+
+void TCommunicationPortList::RefreshComportListAndUSBModemToListWithThread(bool a, bool b, bool c, bool d) {
+  if (FPendingStep) return;
+  FPendingStep = FLoop.Post([this, a, b, c, d] {
+    FPendingStep = 0;
+    RefreshComportListAndUSBModemToList(a, b, c, d);
+  });
+}
+
+void TCommunicationPortList::SetFromUsbRow(TCommunicationPortListItem& item, int row) {
+  const TKnownModemRow& r = KnownModemTable[row];
+  item.FUsbQorModem = true;
+  item.FDisabledDTRChanged = r.DTRChangeDisabled;
+  item.FHasMoreModemSettings = r.HasMoreSettings;
+  item.FDescriptionAndCaptionName = WithoutPlaceholders(r.Caption);
+  item.FEnabledMoreModemSettings = true;
+  item.FTypeID = r.TypeID;
+  item.FSubTypeID = r.SubTypeID;
+  item.FShortCaption = ShortCaptionText(r.ShortCaptionPattern, item.FComportNev);
+  item.FCaption = CaptionText(r.Caption, item.FComportNev);
+  item.FAliasName = item.FDescriptionAndCaptionName;
+  item.FModemName = WithoutPlaceholders(r.ShortCaptionPattern);
+}
+
+void TCommunicationPortList::UsbModemPass() {
+  BeginUpdate();
+  Progress(prst_USBMODEMUpdateSearch);
+  if (!FFTDI_Chipek.RefreshDeviceInfoList(FLastPorts)) {
+    Progress(prst_USBMODEMNotFound);
+  } else {
+    Progress(prst_USBMODEMFound);
+    for (const auto& node : FFTDI_Chipek.DeviceList()) {
+      TCommunicationPortListItem* item = FoundItemByComportNev(node.FComportName);
+      if (!item) continue;  // every chip's port came from the same enumeration
+      Progress(prst_USBMODEMStartUpdateItem);
+      Progress(prst_TestUSBModemIsMarlaxoModem);
+      const int row = FindKnownModemRow(node.FVID, node.FPID, static_cast<std::uint16_t>(node.FDeviceType), node.FDescription);
+      if (row >= 0) {
+        SetFromUsbRow(*item, row);
+        Progress(prst_MarlaxoModemFound);
+      } else {
+        Progress(prst_USBMODEMNotFound);
+      }
+      Progress(prst_USBMODEMEndUpdateItem);
+    }
+  }
+  Progress(prst_END);
+  EndUpdate();
+}
+
+void TCommunicationPortList::BluetoothPass() {
+  const TKnownModemRow& row = BluetoothRow();
+  const std::string searched = PatternText(row.DescriptionPattern);
+  for (auto& item : FItems) {
+    if (!item.FBluetoothModem || item.FTorlendo) continue;
+    const std::string name = BluetoothPairingName ? BluetoothPairingName(item.FComportNev) : "";
+    if (name.find(searched) == std::string::npos) continue;
+    item.FBTQorModem = true;
+    item.FTypeID = row.TypeID;
+    item.FSubTypeID = row.SubTypeID;
+    item.FHasMoreModemSettings = row.HasMoreSettings;
+    item.FDescriptionAndCaptionName = WithoutPlaceholders(row.Caption);
+    // Whether the modem answers is found out when its settings are opened.
+    item.FEnabledMoreModemSettings = !item.FOutUsed;
+    item.FTestRefreshCompleted = true;
+    item.FDisabledDTRChanged = row.DTRChangeDisabled;
+    item.FCaption = CaptionText(row.Caption, item.FComportNev, name);
+    item.FAliasName = item.FDescriptionAndCaptionName + " (" + name + ")";
+    item.FShortCaption = ShortCaptionText(row.ShortCaptionPattern, item.FComportNev, name);
+    item.FModemName = WithoutPlaceholders(row.ShortCaptionPattern);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Visibility and selection
+
+void TCommunicationPortList::SetVisibleOnOnlyQorCompatible() {
+  for (auto& i : FItems) i.FVisible = i.IsQorCompatible() || i.FDemoLine;
+}
+
+void TCommunicationPortList::SetVisibleOnOnlyCompatible() {
+  for (auto& i : FItems) i.FVisible = i.IsQorCompatible() || i.FRealComport || i.FDemoLine;
+}
+
+void TCommunicationPortList::SetVisibleOnAll() {
+  for (auto& i : FItems) i.FVisible = true;
+}
+
+template <class Pred>
+const TCommunicationPortListItem* TCommunicationPortList::FirstFree(Pred pred) const {
+  for (const auto& i : FItems)
+    if (i.IsFree() && pred(i)) return &i;
+  return nullptr;
+}
+
+const TCommunicationPortListItem* TCommunicationPortList::GetFirstUnUsedModemItem() const {
+  return FirstFree([](const auto&) { return true; });
+}
+
+const TCommunicationPortListItem* TCommunicationPortList::GetFirstUnUsedMarlaxoModemItem() const {
+  if (auto* usb = FirstFree([](const auto& i) { return i.FUsbQorModem; })) return usb;
+  return GetFirstUnUsedMarlaxoBTModemItem();
+}
+
+const TCommunicationPortListItem* TCommunicationPortList::GetFirstUnUsedMarlaxoBTModemItem() const {
+  return FirstFree([](const auto& i) { return i.FBTQorModem; });
+}
+
+const TCommunicationPortListItem* TCommunicationPortList::GetFirstUnUsedModemItemBySubTypeID(int aSubTypeID) const {
+  return FirstFree([aSubTypeID](const auto& i) { return i.FSubTypeID == aSubTypeID; });
+}
+
+namespace {
+std::string NameOf(const TCommunicationPortListItem* item) { return item ? item->FComportNev : std::string(); }
+}  // namespace
+
+std::string TCommunicationPortList::GetFirstUnUsedComportName() const {
+  for (const auto& i : FItems)
+    if (i.FComportNev == DefaultCommPortName && !i.FUsed && !i.FOutUsed && !i.FDisabled) return i.FComportNev;
+  if (AutoSelectMarlaxoModem)
+    if (auto* modem = GetFirstUnUsedMarlaxoModemItem()) return modem->FComportNev;
+  return NameOf(GetFirstUnUsedModemItem());
+}
+
+std::string TCommunicationPortList::GetFirstUnUsedMarlaxoModemComportName() const {
+  return NameOf(GetFirstUnUsedMarlaxoModemItem());
+}
+
+std::string TCommunicationPortList::GetFirstUnUsedMarlaxoBTModemComportName() const {
+  return NameOf(GetFirstUnUsedMarlaxoBTModemItem());
+}
+
+std::string TCommunicationPortList::GetFirstUnUsedComportNameBySubTypeID(int aSubTypeID) const {
+  return NameOf(GetFirstUnUsedModemItemBySubTypeID(aSubTypeID));
+}
+
+bool TCommunicationPortList::ComportNameIsUsed(const std::string& aComportName) const {
+  for (const auto& i : FItems)
+    if (i.FComportNev == aComportName) return i.FUsed;
+  return false;
+}
+
+bool TCommunicationPortList::SetComportNameUsedState(const std::string& aComportName, bool aUsedState) {
+  TCommunicationPortListItem* item = FoundItemByComportNev(aComportName);
+  if (!item) return false;
+  item->FUsed = aUsedState;
+  return true;
+}
+
+int TCommunicationPortList::GetSubTypeIDByComportName(const std::string& aComportName) const {
+  for (const auto& i : FItems)
+    if (i.FComportNev == aComportName) return i.FSubTypeID;
+  return -2;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arrival and removal
+
+void TCommunicationPortList::SetAutoCheckDeviceArriveOrRemove(bool on) {
+  if (!on) {
+    FDeviceNotifier.reset();
+    return;
+  }
+  if (FDeviceNotifier) return;
+  FDeviceNotifier = std::make_unique<TUdevPortMonitor>(FLoop);
+  FDeviceNotifier->OnPortAdded = [this](const std::string& port) { PortArrived(port); };
+  FDeviceNotifier->OnPortRemoved = [this](const std::string& port) { PortRemoved(port); };
+}
+
+void TCommunicationPortList::PortArrived(const std::string& port) {
+  // udev may announce a device more than once: each arrival is reported once.
+  if (!FPresentPorts.insert(port).second) return;
+  // The first port of a machine that had none makes the list afresh.
+  if (AutoRefreshComportListDeviceArriveOrRemove && !FRefreshUpdateProgress)
+    RefreshComportListAndUSBModemToList(false, true, false, false);
+  if (!EventOnDeviceArriveOrRemove) return;
+  Notify([](TCommPortListEventLink& l) {
+    if (l.OnDevicesArrived) l.OnDevicesArrived();
+  });
+  if (OnDevicesArrived) OnDevicesArrived();
+  Notify([&](TCommPortListEventLink& l) {
+    if (l.OnDevicesPortArrived) l.OnDevicesPortArrived(port);
+  });
+  if (OnDevicesPortArrived) OnDevicesPortArrived(port);
+}
+
+void TCommunicationPortList::PortRemoved(const std::string& port) {
+  if (FPresentPorts.erase(port) == 0) return;
+  if (!FRefreshUpdateProgress) DelItemByComportNev(port);
+  if (AutoRefreshComportListDeviceArriveOrRemove && !FRefreshUpdateProgress)
+    RefreshComportListAndUSBModemToList(false, false, false, false);
+  if (!EventOnDeviceArriveOrRemove) return;
+  Notify([](TCommPortListEventLink& l) {
+    if (l.OnDevicesRemoved) l.OnDevicesRemoved();
+  });
+  if (OnDevicesRemoved) OnDevicesRemoved();
+  Notify([&](TCommPortListEventLink& l) {
+    if (l.OnDevicesPortRemove) l.OnDevicesPortRemove(port);
+  });
+  if (OnDevicesPortRemoved) OnDevicesPortRemoved(port);
+}

@@ -1,0 +1,107 @@
+#include "ports/udev_serial_ports.h"
+
+#include <libudev.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::string Attr(struct udev_device* dev, const char* name) {
+  const char* value = dev ? udev_device_get_sysattr_value(dev, name) : nullptr;
+  return value ? value : "";
+}
+
+std::uint16_t HexAttr(struct udev_device* dev, const char* name) {
+  return static_cast<std::uint16_t>(std::strtoul(Attr(dev, name).c_str(), nullptr, 16));
+}
+
+bool StartsWith(const char* text, const char* prefix) { return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+// The port behind a tty device, or false for a virtual terminal, a pseudo-terminal or a UART
+// that is not there.
+bool Describe(struct udev_device* dev, TSerialPortInfo& info) {
+  const char* node = udev_device_get_devnode(dev);
+  const char* sysname = udev_device_get_sysname(dev);
+  if (!node) return false;
+  info = TSerialPortInfo{};
+  info.DevNode = node;
+  if (StartsWith(sysname, "rfcomm")) {
+    info.Kind = TSerialPortKind::Bluetooth;
+    return true;
+  }
+  struct udev_device* parent = udev_device_get_parent(dev);
+  if (!parent) return false;
+  if (struct udev_device* usb = udev_device_get_parent_with_subsystem_devtype(dev, "usb", "usb_device")) {
+    info.Kind = TSerialPortKind::Usb;
+    info.VID = HexAttr(usb, "idVendor");
+    info.PID = HexAttr(usb, "idProduct");
+    info.BcdDevice = HexAttr(usb, "bcdDevice");
+    info.Product = Attr(usb, "product");
+    info.Serial = Attr(usb, "serial");
+    return true;
+  }
+  const char* subsystem = udev_device_get_subsystem(parent);
+  if (subsystem && (!std::strcmp(subsystem, "pci") || !std::strcmp(subsystem, "pnp"))) return true;
+  // A platform UART that is not fitted reports type 0 ("unknown").
+  const std::string type = Attr(dev, "type");
+  return subsystem && !std::strcmp(subsystem, "platform") && !type.empty() && type != "0";
+}
+
+struct UdevDeleter {
+  void operator()(struct udev* u) const { udev_unref(u); }
+};
+
+}  // namespace
+
+std::vector<TSerialPortInfo> EnumerateSerialPorts() {
+  std::vector<TSerialPortInfo> ports;
+  std::unique_ptr<struct udev, UdevDeleter> u(udev_new());
+  if (!u) return ports;
+  struct udev_enumerate* e = udev_enumerate_new(u.get());
+  if (!e) return ports;
+  udev_enumerate_add_match_subsystem(e, "tty");
+  udev_enumerate_scan_devices(e);
+  struct udev_list_entry* entry;
+  udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(e)) {
+    struct udev_device* dev = udev_device_new_from_syspath(u.get(), udev_list_entry_get_name(entry));
+    if (!dev) continue;
+    TSerialPortInfo info;
+    if (Describe(dev, info)) ports.push_back(info);
+    udev_device_unref(dev);
+  }
+  udev_enumerate_unref(e);
+  return ports;
+}
+
+TUdevPortMonitor::TUdevPortMonitor(EventLoop& loop) : loop_(loop) {
+  udev_ = udev_new();
+  if (!udev_) return;
+  monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
+  if (!monitor_ || udev_monitor_filter_add_match_subsystem_devtype(monitor_, "tty", nullptr) < 0 ||
+      udev_monitor_enable_receiving(monitor_) < 0)
+    return;
+  const int fd = udev_monitor_get_fd(monitor_);
+  if (fd >= 0) watch_ = loop_.WatchReadable(fd, [this] { Readable(); });
+}
+
+TUdevPortMonitor::~TUdevPortMonitor() {
+  if (watch_) loop_.Unwatch(watch_);
+  if (monitor_) udev_monitor_unref(monitor_);
+  if (udev_) udev_unref(udev_);
+}
+
+void TUdevPortMonitor::Readable() {
+  struct udev_device* dev = udev_monitor_receive_device(monitor_);
+  if (!dev) return;
+  const char* action = udev_device_get_action(dev);
+  const char* node = udev_device_get_devnode(dev);
+  if (action && node) {
+    // A removed device no longer has its parents: removals are reported by node alone.
+    TSerialPortInfo info;
+    if (!std::strcmp(action, "add") && Describe(dev, info) && OnPortAdded) OnPortAdded(node);
+    else if (!std::strcmp(action, "remove") && OnPortRemoved) OnPortRemoved(node);
+  }
+  udev_device_unref(dev);
+}

@@ -1,0 +1,239 @@
+// The port list on fake devices made with umockdev (the test runs inside umockdev's fake device
+// tree, see tests/ports/umockdev-run).
+#include "core/poll_event_loop.h"
+#include "core/virtual_event_loop.h"
+#include "ports/comm_port_list.h"
+#include "ports/known_modem_table.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <umockdev.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class FakeDevices {
+public:
+  FakeDevices() : tb_(umockdev_testbed_new()) {}
+  ~FakeDevices() { g_object_unref(tb_); }
+
+  // A built-in UART on the PNP bus.
+  void AddBuiltin(const char* name) {
+    gchar* parent = umockdev_testbed_add_device(tb_, "pnp", (std::string("pnp-") + name).c_str(), nullptr, nullptr, nullptr);
+    AddTty(name, parent);
+    g_free(parent);
+  }
+  // A USB serial chip with its USB identity.
+  std::string AddUsb(const char* name, const char* vid, const char* pid, const char* bcd, const char* product) {
+    gchar* usb = umockdev_testbed_add_device(tb_, "usb", (std::string("usb-") + name).c_str(), nullptr, "idVendor", vid,
+                                             "idProduct", pid, "bcdDevice", bcd, "product", product, "serial", "FT0001",
+                                             nullptr, "DEVTYPE", "usb_device", nullptr);
+    const std::string tty = AddTty(name, usb);
+    g_free(usb);
+    return tty;
+  }
+  void AddRfcomm(const char* name) { AddTty(name, nullptr); }
+  // A terminal without hardware behind it, and a UART that is not fitted.
+  void AddVirtual() {
+    AddTty("tty1", nullptr, false);
+    gchar* platform = umockdev_testbed_add_device(tb_, "platform", "serial8250", nullptr, nullptr, nullptr);
+    gchar* tty = umockdev_testbed_add_device(tb_, "tty", "ttyS3", platform, "type", "0", nullptr, "DEVNAME", "/dev/ttyS3", nullptr);
+    g_free(tty);
+    g_free(platform);
+  }
+  void Uevent(const std::string& syspath, const char* action) { umockdev_testbed_uevent(tb_, syspath.c_str(), action); }
+  void Remove(const std::string& syspath) { umockdev_testbed_remove_device(tb_, syspath.c_str()); }
+
+private:
+  std::string AddTty(const char* name, const gchar* parent, bool withNode = true) {
+    const std::string node = std::string("/dev/") + name;
+    gchar* path = umockdev_testbed_add_device(tb_, "tty", name, parent, nullptr, "DEVNAME", withNode ? node.c_str() : nullptr,
+                                              nullptr);
+    std::string out = path ? path : "";
+    g_free(path);
+    return out;
+  }
+  UMockdevTestbed* tb_;
+};
+
+struct PortListFixture : ::testing::Test {
+  PortListFixture() {
+    list.PortHeldProbe = [this](const std::string& port) { return port == heldPort; };
+    list.BluetoothPairingName = [](const std::string& port) { return port == "/dev/rfcomm0" ? "LNK330-BTTank 7" : ""; };
+  }
+  void SetUp() override { ASSERT_TRUE(umockdev_in_mock_environment()) << "run through tests/ports/umockdev-run"; }
+  const TCommunicationPortListItem& Item(const std::string& port) {
+    const TCommunicationPortListItem* item = list.FoundItemByComportNev(port);
+    EXPECT_NE(item, nullptr) << port;
+    static TCommunicationPortListItem none;
+    return item ? *item : none;
+  }
+
+  FakeDevices devices;
+  VirtualEventLoop loop;
+  TCommunicationPortList list{loop};
+  std::string heldPort;
+};
+
+TEST_F(PortListFixture, RecognisesModemsPlainPortsAndBluetoothPorts) {
+  devices.AddBuiltin("ttyS0");
+  devices.AddUsb("ttyUSB1", "0403", "6001", "0600", "LNK330-2 ABC");
+  devices.AddUsb("ttyUSB0", "0403", "6001", "0600", "FT232R USB UART");
+  devices.AddUsb("ttyUSB2", "0403", "6001", "0400", "USB <-> Serial");
+  devices.AddUsb("ttyUSB3", "0403", "6001", "0400", "HART-USB/RS485 BRIDGE");  // row 1 needs an FT232R
+  devices.AddRfcomm("rfcomm0");
+  devices.AddRfcomm("rfcomm1");
+  devices.AddVirtual();
+  heldPort = "/dev/ttyUSB0";
+  ASSERT_TRUE(list.CreateComportListAndRefreshUSBModemToList());
+
+  std::vector<std::string> order;
+  for (const auto& i : list.ComportListItems()) order.push_back(i.FComportNev);
+  EXPECT_EQ(order, (std::vector<std::string>{"/dev/rfcomm0", "/dev/rfcomm1", "/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1",
+                                             "/dev/ttyUSB2", "/dev/ttyUSB3", "demo"}));
+
+  const auto& modem = Item("/dev/ttyUSB1");
+  EXPECT_EQ(modem.FTypeID, 100);
+  EXPECT_EQ(modem.FSubTypeID, 2);
+  EXPECT_EQ(modem.FShortCaption, "/dev/ttyUSB1 [LNK-330]");
+  EXPECT_EQ(modem.FCaption, "/dev/ttyUSB1 [Marlaxo LNK-330-2 HART-USB/Bluetooth MODEM With PS]");
+  EXPECT_EQ(modem.FAliasName, "Marlaxo LNK-330-2 HART-USB/Bluetooth MODEM With PS");
+  EXPECT_TRUE(modem.FDisabledDTRChanged);
+  EXPECT_TRUE(modem.FUsbQorModem);
+  EXPECT_EQ(modem.Kind(), "usb");
+  EXPECT_EQ(modem.FModemName, "LNK-330");
+
+  const auto& ferrik = Item("/dev/ttyUSB2");
+  EXPECT_EQ(ferrik.FTypeID, 0);
+  EXPECT_EQ(ferrik.FShortCaption, "/dev/ttyUSB2 [FERRIK LINKPORT]");
+  EXPECT_FALSE(ferrik.FDisabledDTRChanged);
+
+  for (const char* plain : {"/dev/ttyUSB0", "/dev/ttyUSB3"}) {
+    EXPECT_FALSE(Item(plain).IsQorCompatible()) << plain;
+    EXPECT_EQ(Item(plain).FTypeID, -1);
+  }
+  EXPECT_TRUE(Item("/dev/ttyUSB0").FOutUsed);
+  EXPECT_FALSE(Item("/dev/ttyUSB1").FOutUsed);
+
+  const auto& builtin = Item("/dev/ttyS0");
+  EXPECT_EQ(builtin.FCaption, "/dev/ttyS0 [serial port]");
+  EXPECT_TRUE(builtin.FRealComport);
+  EXPECT_EQ(builtin.Kind(), "serial");
+
+  const auto& bt = Item("/dev/rfcomm0");
+  EXPECT_TRUE(bt.FBTQorModem);
+  EXPECT_EQ(bt.FSubTypeID, 2000);
+  EXPECT_EQ(bt.FCaption, "/dev/rfcomm0 [Marlaxo LNK-330-BT (LNK330-BTTank 7) HART-Bluetooth MODEM]");
+  EXPECT_EQ(bt.FShortCaption, "/dev/rfcomm0 [LNK-330-BT (LNK330-BTTank 7)]");
+  EXPECT_EQ(bt.Kind(), "bluetooth");
+  EXPECT_FALSE(Item("/dev/rfcomm1").IsQorCompatible());
+  EXPECT_EQ(Item("/dev/rfcomm1").Kind(), "bluetooth");
+  EXPECT_EQ(Item("demo").Kind(), "demo");
+
+  // The proposal: the default port when free, else the first free USB modem, else Bluetooth.
+  EXPECT_EQ(list.GetFirstUnUsedComportName(), "/dev/ttyUSB1");
+  list.SetComportNameUsedState("/dev/ttyUSB1", true);
+  EXPECT_EQ(list.GetFirstUnUsedComportName(), "/dev/ttyUSB2");
+  list.SetComportNameUsedState("/dev/ttyUSB2", true);
+  EXPECT_EQ(list.GetFirstUnUsedComportName(), "/dev/rfcomm0");
+  list.DefaultCommPortName = "/dev/ttyS0";
+  list.SetVisibleOnOnlyQorCompatible();
+  EXPECT_EQ(list.GetFirstUnUsedComportName(), "/dev/ttyS0") << "a hidden but free default port is proposed";
+  EXPECT_EQ(list.GetSubTypeIDByComportName("/dev/nothing"), -2);
+  EXPECT_EQ(list.GetFirstUnUsedComportNameBySubTypeID(2000), "/dev/rfcomm0");
+}
+
+TEST_F(PortListFixture, AnEmptyMachineStillOffersTheDemoLine) {
+  EXPECT_FALSE(list.CreateComportListAndRefreshUSBModemToList());
+  ASSERT_EQ(list.ComportListItems().size(), 1u);
+  EXPECT_EQ(list.ComportListItems()[0].FComportNev, "demo");
+  EXPECT_EQ(list.GetFirstUnUsedComportName(), "demo");
+}
+
+TEST_F(PortListFixture, RefreshDropsGonePortsAndProbesNewOnes) {
+  devices.AddBuiltin("ttyS0");
+  const std::string usb = devices.AddUsb("ttyUSB0", "0403", "6001", "0600", "LNK330-4 X");
+  list.CreateComportListAndRefreshUSBModemToList();
+  ASSERT_EQ(list.ComportListItems().size(), 3u);
+  devices.Remove(usb);
+  devices.AddUsb("ttyUSB5", "0403", "6001", "0600", "LNK330-1 Y");
+  heldPort = "/dev/ttyUSB5";
+  std::vector<TCommUpdateProgressStates> steps;
+  TCommPortListEventLink link;
+  link.OnUpdateProgressCommList = [&](const std::string&, TCommUpdateProgressStates s) { steps.push_back(s); };
+  list.RegisterEventLink(&link);
+  ASSERT_TRUE(list.RefreshComportListAndUSBModemToList(false, false, false, false));
+  list.UnRegisterEventLink(&link);
+  EXPECT_EQ(list.FoundItemByComportNev("/dev/ttyUSB0"), nullptr);
+  EXPECT_TRUE(Item("/dev/ttyUSB5").FOutUsed);
+  EXPECT_EQ(Item("/dev/ttyUSB5").FSubTypeID, 1);
+  EXPECT_NE(std::find(steps.begin(), steps.end(), prst_PortUsedOther), steps.end());
+  EXPECT_EQ(list.LastProgressMessage(), "End Search/Update Communication port list.");
+}
+
+TEST_F(PortListFixture, AModemPluggedInAndPulledOutIsReportedOnceEach) {
+  PollEventLoop real;
+  TCommunicationPortList watched(real);
+  ASSERT_TRUE(watched.AutoCheckDeviceArriveOrRemove());
+  watched.AutoRefreshComportListDeviceArriveOrRemove = true;
+  watched.PortHeldProbe = [](const std::string&) { return false; };
+  watched.CreateComportListAndRefreshUSBModemToList();
+  std::vector<std::string> events;
+  watched.OnDevicesPortArrived = [&](const std::string& p) {
+    events.push_back("added " + p);
+    real.Quit();
+  };
+  watched.OnDevicesPortRemoved = [&](const std::string& p) {
+    events.push_back("removed " + p);
+    real.Quit();
+  };
+  // Adding the fake device announces it; the second announcement must not be reported again.
+  const std::string usb = devices.AddUsb("ttyUSB0", "0403", "6001", "0600", "LNK330-2 ABC");
+  devices.Uevent(usb, "add");
+  real.RunFor(3000);
+  ASSERT_EQ(events, (std::vector<std::string>{"added /dev/ttyUSB0"}));
+  const TCommunicationPortListItem* added = watched.FoundItemByComportNev("/dev/ttyUSB0");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->FTypeID, 100);
+
+  devices.Uevent(usb, "remove");
+  devices.Remove(usb);
+  real.RunFor(3000);
+  real.RunFor(200);  // nothing more arrives
+  EXPECT_EQ(events, (std::vector<std::string>{"added /dev/ttyUSB0", "removed /dev/ttyUSB0"}));
+  EXPECT_EQ(watched.FoundItemByComportNev("/dev/ttyUSB0"), nullptr);
+  EXPECT_NE(watched.FoundItemByComportNev("demo"), nullptr);
+}
+
+TEST(PortHeldProbe, ALockedOrMissingPortIsHeldAFreeOneIsNot) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  EXPECT_FALSE(IsPortHeldByAnotherProgram(slave));
+  const int other = open(slave.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_TRUE(IsPortHeldByAnotherProgram(slave));
+  close(other);
+  close(master);
+  EXPECT_TRUE(IsPortHeldByAnotherProgram("/dev/no-such-port"));
+}
+
+TEST(KnownModemTable, CaptionsAndDescriptionPatterns) {
+  EXPECT_EQ(ShortCaptionText("%ComportName%LNK-330-BT", "COM7", "name"), "COM7 [LNK-330-BT (name)]");
+  EXPECT_EQ(ShortCaptionText("plain", "COM7", ""), "plain");
+  EXPECT_EQ(CaptionText("Marlaxo LNK-330-BT %BTName%HART-Bluetooth MODEM", "COM7"), "COM7 [Marlaxo LNK-330-BT HART-Bluetooth MODEM]");
+  EXPECT_EQ(FindKnownModemRow(0x0403, 0x6001, 5, "LNK330-3"), 6);
+  EXPECT_EQ(FindKnownModemRow(0x0403, 0x6001, 5, "LNK330-"), -1);
+  EXPECT_EQ(FindKnownModemRow(0x0403, 0x6001, 5, "HART-USB/RS485 BRIDGE Ex QT"), 10);
+  EXPECT_EQ(FindKnownModemRow(0, 0, 1000, "LNK330-BTX"), -1) << "the Bluetooth row never matches a chip";
+}
+
+}  // namespace
