@@ -12,10 +12,39 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The test program starts itself again inside umockdev's fake device tree (before main, so every
+// test of the program runs there).
+const bool kInFakeDeviceTree = [] {
+  const char* preload = std::getenv("LD_PRELOAD");
+  if (preload && std::strstr(preload, "umockdev")) return true;
+  if (std::getenv("PORTS_TESTS_REEXEC")) return false;  // the wrapper did not preload umockdev
+  setenv("PORTS_TESTS_REEXEC", "1", 1);
+  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return false;
+  self[n] = '\0';
+  std::vector<std::string> args{UMOCKDEV_RUN, self};
+  std::string arg;
+  bool first = true;
+  while (std::getline(cmdline, arg, '\0')) {
+    if (!first) args.push_back(arg);
+    first = false;
+  }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(UMOCKDEV_RUN, argv.data());
+  return false;  // no umockdev: the port list tests say so
+}();
 
 class FakeDevices {
 public:
@@ -66,7 +95,7 @@ struct PortListFixture : ::testing::Test {
     list.PortHeldProbe = [this](const std::string& port) { return port == heldPort; };
     list.BluetoothPairingName = [](const std::string& port) { return port == "/dev/rfcomm0" ? "LNK330-BTTank 7" : ""; };
   }
-  void SetUp() override { ASSERT_TRUE(umockdev_in_mock_environment()) << "run through tests/ports/umockdev-run"; }
+  void SetUp() override { ASSERT_TRUE(kInFakeDeviceTree && umockdev_in_mock_environment()) << "umockdev-wrapper (package umockdev) is needed"; }
   const TCommunicationPortListItem& Item(const std::string& port) {
     const TCommunicationPortListItem* item = list.FoundItemByComportNev(port);
     EXPECT_NE(item, nullptr) << port;
