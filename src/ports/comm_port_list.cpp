@@ -318,6 +318,12 @@ void TCommunicationPortList::UsbModemPass() {
   EndUpdate();
 }
 
+std::string TCommunicationPortList::StoredPairingName(const std::string& port) const {
+  for (const auto& p : FLastPorts)
+    if (p.DevNode == port) return BlueZPairedDeviceName(p.BluetoothAddress);
+  return "";
+}
+
 void TCommunicationPortList::BluetoothPass() {
   const TKnownModemRow& row = BluetoothRow();
   const std::string searched = PatternText(row.DescriptionPattern);

@@ -87,10 +87,13 @@ public:
   TCommunicationPortList& operator=(const TCommunicationPortList&) = delete;
 
   // Seams (tests replace them): where the ports come from, the held-by-another-program probe,
-  // and the name of the Bluetooth device paired with a Bluetooth serial port ("" when unknown).
+  // and the name of the Bluetooth device paired with a Bluetooth serial port ("" when unknown;
+  // by default the name BlueZ stored for the port's device address).
   std::function<std::vector<TSerialPortInfo>()> PortSource = EnumerateSerialPorts;
   std::function<bool(const std::string&)> PortHeldProbe = IsPortHeldByAnotherProgram;
-  std::function<std::string(const std::string&)> BluetoothPairingName;
+  std::function<std::string(const std::string&)> BluetoothPairingName = [this](const std::string& port) {
+    return StoredPairingName(port);
+  };
 
   // Full enumeration, then the USB modem pass; true when the list holds a port.
   bool CreateComportListAndRefreshUSBModemToList();
@@ -159,6 +162,7 @@ private:
   void BluetoothPass();
   void SetFromUsbRow(TCommunicationPortListItem& item, int row);
   void SortAndAddDemo();
+  std::string StoredPairingName(const std::string& port) const;
   void PortArrived(const std::string& port);
   void PortRemoved(const std::string& port);
   template <class F>

@@ -3,6 +3,8 @@
 #include <libudev.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <memory>
 
@@ -29,6 +31,7 @@ bool Describe(struct udev_device* dev, TSerialPortInfo& info) {
   info.DevNode = node;
   if (StartsWith(sysname, "rfcomm")) {
     info.Kind = TSerialPortKind::Bluetooth;
+    info.BluetoothAddress = Attr(dev, "address");
     return true;
   }
   struct udev_device* parent = udev_device_get_parent(dev);
@@ -104,4 +107,16 @@ void TUdevPortMonitor::Readable() {
     else if (!std::strcmp(action, "remove") && OnPortRemoved) OnPortRemoved(node);
   }
   udev_device_unref(dev);
+}
+
+std::string BlueZPairedDeviceName(const std::string& address, const std::string& storage) {
+  if (address.empty() || address.find('/') != std::string::npos) return "";
+  std::error_code ec;
+  for (const auto& adapter : std::filesystem::directory_iterator(storage, ec)) {
+    std::ifstream info(adapter.path() / address / "info");
+    std::string line;
+    while (std::getline(info, line))
+      if (line.rfind("Name=", 0) == 0) return line.substr(5);
+  }
+  return "";
 }

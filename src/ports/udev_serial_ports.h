@@ -21,7 +21,13 @@ struct TSerialPortInfo {
   // USB ports: the attributes of the USB device behind the port.
   std::uint16_t VID = 0, PID = 0, BcdDevice = 0;
   std::string Product, Serial;
+  // Bluetooth ports: the address of the paired device ("AA:BB:CC:DD:EE:FF").
+  std::string BluetoothAddress;
 };
+
+// The name BlueZ stored for the paired device `address` ("" when none): the "Name=" line of
+// <storage>/<adapter>/<address>/info.
+std::string BlueZPairedDeviceName(const std::string& address, const std::string& storage = "/var/lib/bluetooth");
 
 // Every serial port udev lists now, in udev's order.
 std::vector<TSerialPortInfo> EnumerateSerialPorts();

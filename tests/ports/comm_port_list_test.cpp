@@ -66,7 +66,13 @@ public:
     g_free(usb);
     return tty;
   }
-  void AddRfcomm(const char* name) { AddTty(name, nullptr); }
+  void AddRfcomm(const char* name, const char* address = nullptr) {
+    const std::string node = std::string("/dev/") + name;
+    gchar* path = address ? umockdev_testbed_add_device(tb_, "tty", name, nullptr, "address", address, nullptr, "DEVNAME",
+                                                        node.c_str(), nullptr)
+                          : umockdev_testbed_add_device(tb_, "tty", name, nullptr, nullptr, "DEVNAME", node.c_str(), nullptr);
+    g_free(path);
+  }
   // A terminal without hardware behind it, and a UART that is not fitted.
   void AddVirtual() {
     AddTty("tty1", nullptr, false);
@@ -237,6 +243,23 @@ TEST_F(PortListFixture, AModemPluggedInAndPulledOutIsReportedOnceEach) {
   EXPECT_EQ(events, (std::vector<std::string>{"added /dev/ttyUSB0", "removed /dev/ttyUSB0"}));
   EXPECT_EQ(watched.FoundItemByComportNev("/dev/ttyUSB0"), nullptr);
   EXPECT_NE(watched.FoundItemByComportNev("demo"), nullptr);
+}
+
+TEST_F(PortListFixture, TheBluetoothNameComesFromBlueZsStoredPairings) {
+  char dir[] = "/tmp/bluez-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string device = std::string(dir) + "/00:1A:7D:DA:71:13/AB:CD:EF:12:34:56";
+  ASSERT_EQ(system(("mkdir -p '" + device + "' && printf '[General]\\nName=LNK330-BTPump\\n' > '" + device + "/info'").c_str()), 0);
+  EXPECT_EQ(BlueZPairedDeviceName("AB:CD:EF:12:34:56", dir), "LNK330-BTPump");
+  EXPECT_EQ(BlueZPairedDeviceName("11:22:33:44:55:66", dir), "");
+  EXPECT_EQ(BlueZPairedDeviceName("../x", dir), "");
+  ASSERT_EQ(system(("rm -r '" + std::string(dir) + "'").c_str()), 0);
+
+  devices.AddRfcomm("rfcomm4", "AB:CD:EF:12:34:56");
+  std::vector<TSerialPortInfo> ports = EnumerateSerialPorts();
+  ASSERT_EQ(ports.size(), 1u);
+  EXPECT_EQ(ports[0].BluetoothAddress, "AB:CD:EF:12:34:56");
+  EXPECT_EQ(ports[0].Kind, TSerialPortKind::Bluetooth);
 }
 
 TEST(PortHeldProbe, ALockedOrMissingPortIsHeldAFreeOneIsNot) {
