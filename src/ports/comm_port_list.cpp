@@ -1,6 +1,8 @@
 #include "ports/comm_port_list.h"
 
+#include "link/termios_serial_device.h"
 #include "ports/known_modem_table.h"
+#include "ports/lnk330_command_channel.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -75,7 +77,10 @@ bool IsPortHeldByAnotherProgram(const std::string& port) {
   return locked;
 }
 
-TCommunicationPortList::TCommunicationPortList(EventLoop& loop) : FLoop(loop) { SetAutoCheckDeviceArriveOrRemove(true); }
+TCommunicationPortList::TCommunicationPortList(EventLoop& loop) : FLoop(loop) {
+  DeviceFactory = [&loop](const std::string&) { return std::make_unique<TermiosSerialDevice>(loop); };
+  SetAutoCheckDeviceArriveOrRemove(true);
+}
 
 TCommunicationPortList::~TCommunicationPortList() {
   FDestroyProgress = true;
@@ -84,6 +89,32 @@ TCommunicationPortList::~TCommunicationPortList() {
   });
   SetAutoCheckDeviceArriveOrRemove(false);
   if (FPendingStep) FLoop.StopTimer(FPendingStep);
+  if (FtempComportDTRBlink) static_cast<TLNK330CommandChannel*>(FtempComportDTRBlink->CommandChannel())->FlashingDTROff();
+}
+
+void TCommunicationPortList::SetDTRBlinking(const std::string& aPortName, bool aBlinkDTROnOffState) {
+  if (!FtempComportDTRBlink) {
+    // The list's own port: it opens the modem's port only for blinking and closes it after.
+    FtempComportDTRBlink = std::make_unique<TLNK330ComPort>(FLoop, [this](const std::string& name) { return DeviceFactory(name); });
+    TLNK330CommandChannel& channel = TLNK330CommandChannel::AttachTo(*FtempComportDTRBlink);
+    channel.SetCommandSendSettings(CmdSendSetBit(CmdSendSet_OpenPortAutoIfNotOpen) |
+                                   CmdSendSetBit(CmdSendSet_ClosePortAutoAfterSendFinish) |
+                                   CmdSendSetBit(CmdSendSet_BTClosePortAutoAfterSendFinish));
+    FtempComportDTRBlink->OnException = [](const SerialError&) {};
+  }
+  auto& channel = static_cast<TLNK330CommandChannel&>(*FtempComportDTRBlink->CommandChannel());
+  channel.FlashingDTROff();
+  if (FtempComportDTRBlink->Connected()) FtempComportDTRBlink->Close();
+  if (!aBlinkDTROnOffState) return;
+  const TCommunicationPortListItem* item = FoundItemByComportNev(aPortName);
+  if (!item || !item->FUsbQorModem || item->FTypeID != 100 || item->FUsed || item->FOutUsed) return;
+  FtempComportDTRBlink->SetPort(aPortName);
+  channel.FlashingDTROn(150);
+}
+
+bool TCommunicationPortList::DTRBlinking() const {
+  return FtempComportDTRBlink &&
+         static_cast<const TLNK330CommandChannel*>(FtempComportDTRBlink->CommandChannel())->FlashingEnabled();
 }
 
 template <class F>

@@ -8,6 +8,7 @@
 // handler. Enumerations run on the program's thread (sysfs reads and non-blocking opens only).
 #include "core/event_links.h"
 #include "core/event_loop.h"
+#include "link/comport_lnk330.h"
 #include "ports/ftdi_chip_class.h"
 #include "ports/udev_serial_ports.h"
 
@@ -94,6 +95,14 @@ public:
   std::function<std::string(const std::string&)> BluetoothPairingName = [this](const std::string& port) {
     return StoredPairingName(port);
   };
+
+  // Makes the device of the list's own ports (DTR blinking); by default a termios device.
+  SerialDeviceFactory DeviceFactory;
+
+  // Blinks the lamp of the maker's USB modem on `aPortName` by flashing DTR every 150 ms, or
+  // stops it. Only a modem that no network uses and no other program holds is blinked.
+  void SetDTRBlinking(const std::string& aPortName, bool aBlinkDTROnOffState);
+  bool DTRBlinking() const;
 
   // Full enumeration, then the USB modem pass; true when the list holds a port.
   bool CreateComportListAndRefreshUSBModemToList();
@@ -184,4 +193,5 @@ private:
   TFTDIChipClass FFTDI_Chipek;
   std::unique_ptr<TUdevPortMonitor> FDeviceNotifier;
   EventLoop::Handle FPendingStep = 0;
+  std::unique_ptr<TLNK330ComPort> FtempComportDTRBlink;
 };

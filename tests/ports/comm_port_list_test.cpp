@@ -4,6 +4,7 @@
 #include "core/virtual_event_loop.h"
 #include "ports/comm_port_list.h"
 #include "ports/known_modem_table.h"
+#include "../link/fake_serial_device.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -260,6 +261,37 @@ TEST_F(PortListFixture, TheBluetoothNameComesFromBlueZsStoredPairings) {
   ASSERT_EQ(ports.size(), 1u);
   EXPECT_EQ(ports[0].BluetoothAddress, "AB:CD:EF:12:34:56");
   EXPECT_EQ(ports[0].Kind, TSerialPortKind::Bluetooth);
+}
+
+TEST_F(PortListFixture, BlinksOnlyAFreeLNK330OnUSB) {
+  devices.AddUsb("ttyUSB0", "0403", "6001", "0600", "LNK330-0 A");
+  devices.AddUsb("ttyUSB1", "0403", "6001", "0600", "HART-USB/RS485 BRIDGE");
+  list.CreateComportListAndRefreshUSBModemToList();
+  FakeSerialDevice* fake = nullptr;
+  std::vector<std::string> opened;
+  list.DeviceFactory = [&](const std::string& name) {
+    opened.push_back(name);
+    auto device = std::make_unique<FakeSerialDevice>(&loop);
+    fake = device.get();
+    return device;
+  };
+  list.SetDTRBlinking("/dev/ttyUSB1", true);
+  EXPECT_FALSE(list.DTRBlinking()) << "not the maker's LNK-330";
+  list.SetComportNameUsedState("/dev/ttyUSB0", true);
+  list.SetDTRBlinking("/dev/ttyUSB0", true);
+  EXPECT_FALSE(list.DTRBlinking()) << "a network uses it";
+  list.SetComportNameUsedState("/dev/ttyUSB0", false);
+  list.SetDTRBlinking("/dev/ttyUSB0", true);
+  EXPECT_TRUE(list.DTRBlinking());
+  EXPECT_EQ(opened, (std::vector<std::string>{"/dev/ttyUSB0"}));
+  ASSERT_NE(fake, nullptr);
+  fake->dtrHistory.clear();
+  loop.Advance(449);
+  EXPECT_EQ(fake->dtrHistory, (std::vector<bool>{true, false}));
+  loop.Advance(1);
+  EXPECT_EQ(fake->dtrHistory, (std::vector<bool>{true, false, true}));
+  list.SetDTRBlinking("/dev/ttyUSB0", false);
+  EXPECT_FALSE(list.DTRBlinking());
 }
 
 TEST(PortHeldProbe, ALockedOrMissingPortIsHeldAFreeOneIsNot) {
