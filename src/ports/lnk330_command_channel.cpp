@@ -134,6 +134,19 @@ bool TLNK330CommandChannel::SendBTModuleSetPSWCmdToModem(const std::string& aBTM
   return Start([&] { return FCommandEngine.SendCMDSetBTModulePSW(aBTMPSW); });
 }
 
+bool TLNK330CommandChannel::SendSwitchToBTSerialCommMode() {
+  if (Busy()) {
+    ReportError(csErr_DeviceBusy);
+    return false;
+  }
+  if (!IsBluetoothModulPresent()) {
+    Log("Err", "Device type is not compatible OR Bluetooth module not present!");
+    ReportError(csErr_NotCompatibleDevice);
+    return false;
+  }
+  return Start([this] { return FCommandEngine.SendCMDSwitchToBTSerialCommMode(); });
+}
+
 bool TLNK330CommandChannel::SendReadFwVerAndStatusCmdToModem() {
   TSimpleCmdItems list;
   list.AddNewCmdItem(2, [this] { return FCommandEngine.SendCMDReadFWVersion(); });

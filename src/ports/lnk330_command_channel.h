@@ -118,6 +118,10 @@ public:
   // Refused (csErr_IllegalCommandError, nothing sent) unless exactly four ASCII digits.
   bool SendBTModuleSetPSWCmdToModem(const std::string& aBTMPSW);
   bool SendTurnOffCmdToModem() { return Start([this] { return FCommandEngine.SendCMDModemTurnOff(); }); }
+  // Moves the modem's serial link to its Bluetooth module (refused with csErr_NotCompatibleDevice
+  // unless the modem reported a Bluetooth module) or back to USB.
+  bool SendSwitchToBTSerialCommMode();
+  bool SendSwitchToUsbSerialCommMode() { return Start([this] { return FCommandEngine.SendCMDSwitchToUsbSerialCommMode(); }); }
   // Runs `list` (see TSimpleCmdItems); false when the channel is busy or the list is empty.
   bool StartCommandList(TSimpleCmdItems list);
 

@@ -158,6 +158,25 @@ TEST_F(ModemChannelOnSimLine, ASecondCommandWhileOneRunsIsRefusedAsBusy) {
   EXPECT_EQ(channel->LastCommandSendError(), csErr_DeviceBusy);
 }
 
+TEST_F(ModemChannelOnSimLine, SwitchesTheLinkToBluetoothOnlyWithAModule) {
+  modem.HasBluetoothModule = false;
+  ASSERT_TRUE(channel->SendReadFwVerAndStatusCmdToModem());
+  ASSERT_TRUE(loop.RunUntil([&] { return !listEnds.empty(); }, 5000));
+  EXPECT_FALSE(channel->SendSwitchToBTSerialCommMode());
+  EXPECT_EQ(channel->LastCommandSendError(), csErr_NotCompatibleDevice);
+  EXPECT_EQ(modemLog.back(), "Err Device type is not compatible OR Bluetooth module not present!");
+
+  modem.HasBluetoothModule = true;
+  listEnds.clear();
+  ASSERT_TRUE(channel->SendReadFwVerAndStatusCmdToModem());
+  ASSERT_TRUE(loop.RunUntil([&] { return !listEnds.empty(); }, 5000));
+  ASSERT_TRUE(channel->SendSwitchToBTSerialCommMode());
+  ASSERT_TRUE(loop.RunUntil([&] { return ModemIdle(); }, 5000));
+  EXPECT_EQ(channel->LastCommandSendError(), csErr_NoErrorCmdSuccessfull);
+  EXPECT_TRUE(modem.BluetoothLink);
+  EXPECT_TRUE(channel->SendCommandThroughBluetooth());
+}
+
 TEST_F(ModemChannelOnSimLine, FlashingRunsItsHalfPeriodsAndRests) {
   engine->SetDTRChangeDisabled(true);
   const size_t before = wire->Signals().size();
