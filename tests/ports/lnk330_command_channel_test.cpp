@@ -177,6 +177,19 @@ TEST_F(ModemChannelOnSimLine, SwitchesTheLinkToBluetoothOnlyWithAModule) {
   EXPECT_TRUE(channel->SendCommandThroughBluetooth());
 }
 
+TEST_F(ModemChannelOnSimLine, APortLostDuringAModemCommandAlsoEndsTheHartSide) {
+  std::vector<int> lost;
+  engine->OnComEngineTerminatedError = [&](TComEngine*, const std::string&, int code) { lost.push_back(code); };
+  ASSERT_TRUE(channel->SendReadStatusCmdToModem());
+  loop.Advance(5);
+  wire->LosePort();
+  ASSERT_TRUE(loop.RunUntil([&] { return !modemErrors.empty(); }, 5000));
+  loop.Advance(1000);
+  EXPECT_EQ(modemErrors, (std::vector<TCommandSendError>{csErr_UnknownError}));
+  EXPECT_FALSE(channel->CommandModeActive());
+  EXPECT_EQ(lost, (std::vector<int>{-1}));
+}
+
 TEST_F(ModemChannelOnSimLine, FlashingRunsItsHalfPeriodsAndRests) {
   engine->SetDTRChangeDisabled(true);
   const size_t before = wire->Signals().size();
