@@ -1,0 +1,146 @@
+#pragma once
+// The archive side of a trend, without any window: the record file's header and records, the
+// checks that decide whether an existing file may be continued, recording after each sample,
+// "Save Trend" of the whole trend, "Clear Diagram", and the archive information (saved records,
+// file size, free disk space). The trend window is a view over it; hartctl records with it.
+//
+// Records already on disk are never overwritten: clearing the diagram moves the point from which
+// a later Save Trend rewrites to the end of the file, and a Save Trend that rewrites the trend
+// builds the new file beside the old one (see TArchiveRecordFile).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "record/archive_record_file.h"
+#include "record/archive_settings.h"
+#include "record/trend_samples.h"
+
+enum TRecorderMsgType { rmt_Information, rmt_Warning, rmt_Error };
+
+// Results of PrepareArchiveFile and WriteArchiveRecord.
+enum TArchiveFileCode {
+  afc_OK = 0,
+  afc_OpenError = -1,
+  afc_CreateError = -2,
+  afc_WriteError = -3,
+  afc_UnsuitableFormat = -4,
+  afc_ReadError = -5,
+};
+
+class TTrendRecorder {
+public:
+  inline static const std::string kTimeStampTitle = "Time stamp";
+  inline static const std::string kNoSpaceToStart =
+      "Error! There is not enough free disk space to save the record!\r\nStarting the recording mode is not possible!";
+  inline static const std::string kStartNotPossible = "Starting the recording mode is not possible!";
+  inline static const std::string kNoSpaceToContinue =
+      "Error! There is not enough free disk space to continue the recording!\r\nThe archiving process is "
+      "stopped!\r\nPlease free up some space on the disk!";
+  inline static const std::string kSaveError =
+      "Error while saving the data! Make sure the drive is not write-protected and the available free disk "
+      "space!\r\nThe archiving process was stopped!";
+  inline static const std::string kNoSpaceForTrend = "There is not enough free space on your hard drive to save the Trend!";
+  inline static const std::string kPositioningError = "Positioning error in the file!\r\nThe archiving process was stopped!";
+  inline static const std::string kTrendSaved = "Trend saved successfully.";
+  inline static const std::string kDiskRunningOut =
+      "The available free disk space is running out, please free up some space on the disk!";
+
+  // The message of a PrepareArchiveFile / WriteArchiveRecord code.
+  static std::string CodeMessage(int code);
+  // " Bytes" … " PiB", with thousands separators and two decimals when they matter.
+  static std::string FormatByteSize(std::int64_t bytes, char decimalSeparator = '.');
+
+  // `clock` paces the file's flushes (see TArchiveRecordFile).
+  TTrendRecorder(TArchiveSettings& settings, TTrendSamples& samples, TArchiveRecordFile::TMonotonicMs clock = {});
+  // Finishes a running Save Trend first, then closes the file.
+  ~TTrendRecorder();
+  TTrendRecorder(const TTrendRecorder&) = delete;
+  TTrendRecorder& operator=(const TTrendRecorder&) = delete;
+
+  std::function<void(TRecorderMsgType type, const std::string& text)> OnMessage;
+  // Recording or saving started or stopped, or a counter changed.
+  std::function<void()> OnStateChanged;
+
+  // ---- record file ----
+  std::string BuildArchiveHeader();
+  std::string BuildArchiveRecord(int index) const;
+  int PrepareArchiveFile();
+  int WriteArchiveRecord(int index);
+  std::int64_t ArchiveRecordSize() const;
+  void CloseFile();
+
+  // ---- recording ----
+  // The start check; true when recording runs afterwards.
+  bool StartRecording();
+  void StopRecording();
+  // Call after each sample: writes it while recording runs.
+  void SampleAdded();
+
+  // ---- Save Trend: begun, then run in steps so that the caller stays responsive ----
+  bool SaveTrendBegin();
+  // Writes up to `maxRecords` records; false once the run is over (success or failure).
+  bool SaveTrendStep(int maxRecords);
+  int SaveTrendPosition() const { return FSaveNext; }
+  int SaveTrendMax() const { return FSaveMax; }
+  // Runs a begun Save Trend to its end.
+  void SaveTrendFinish();
+
+  // Refused (false) while recording or saving.
+  bool ClearDiagram();
+  // A new archive path from the settings dialog: a different one closes the open file, resets
+  // the saved counters and stops recording and saving.
+  void ArchivePathChanged();
+
+  // ---- archive information ----
+  void RefreshArchiveInfo();
+  std::string SavedRecordsText() const;
+  std::string FileSizeText() const;
+  std::string DiskFreeText() const;
+  // The free space shown is below ten record estimates plus the header.
+  bool DiskFreeLow() const;
+
+  bool RecordingOn() const { return FRecordingOn; }
+  bool SavingInProgress() const { return FActualTrendSavingProgress; }
+  int MeasuredRecordNum() const { return FSamples.Empty() ? -1 : FSamples.Count(); }
+  int SavedRecordNum() const { return FSavedRecordNum; }
+  int LastSavedRecordINum() const { return FLastSavedRecordINum; }
+  int LastSavedTrendRecordINum() const { return FLastSavedTrendRecordINum; }
+  std::int64_t SaveFileStreamOpenStartPoz() const { return FSaveFileStreamOpenStartPoz; }
+  const std::string& AktFilePath() const { return FAktFilePath; }
+  int AktHeaderLength() const { return FAktHeaderLength; }
+  std::int64_t AktualFileSize() const { return FAktualFileSize; }
+  std::int64_t AktualFreeSpaceSize() const { return FAktualFreeSpaceSize; }
+  TArchiveRecordFile& File() { return FFile; }
+
+private:
+  void Message(TRecorderMsgType type, const std::string& text);
+  void Changed();
+  int PrepareNewlyOpened(bool empty);
+  void SaveTrendEnd(bool wrote);
+  void SaveTrendFail(const std::string& message);
+  std::string FolderOfPath() const;
+
+  TArchiveSettings& FSettings;
+  TTrendSamples& FSamples;
+  TArchiveRecordFile FFile;
+  bool FRecordingOn = false;
+  bool FActualTrendSavingProgress = false;
+  int FSavedRecordNum = -1;
+  int FLastSavedRecordINum = -1;
+  int FLastSavedTrendRecordINum = -1;
+  std::int64_t FSaveFileStreamOpenStartPoz = 0;
+  std::string FAktFilePath;
+  std::string FAktHeaderStr;
+  int FAktHeaderLength = 0;
+  std::int64_t FAktualFileSize = -1;
+  std::int64_t FAktualFreeSpaceSize = -1;
+  bool FLowSpaceWarned = false;
+
+  // The Save Trend run.
+  int FSaveNext = 0;
+  int FSaveMax = -1;
+  bool FSaveWrote = false;
+  struct {
+    int Saved, LastSaved, LastTrend;
+  } FSaveRestore{-1, -1, -1};
+};

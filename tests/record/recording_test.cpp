@@ -1,0 +1,207 @@
+// Recording, Save Trend and Clear Diagram without a window: what reaches the file, what never
+// leaves it, and how a full disk or a failed write ends recording.
+#include "record_fixture.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+TEST_F(RecordTest, RecordingWritesOnlyTheNewestSampleOfEachTurn) {
+  AddSample();  // taken while recording was off
+  ASSERT_TRUE(recorder.StartRecording());
+  EXPECT_EQ(Text(), kHeader);  // nothing written at the start
+  Turn();
+  recorder.SampleAdded();  // no new sample: nothing more
+  recorder.StopRecording();
+  Turn();  // recording off
+  EXPECT_EQ(Text(), kHeader + Record(1));
+  EXPECT_EQ(recorder.LastSavedRecordINum(), 1);
+}
+
+TEST_F(RecordTest, SaveTrendAfterRecordingRewritesTheWholeTrendFromWhereTheFileWasPrepared) {
+  Write(kHeader + Record(0));  // an earlier run
+  samples.Clear();
+  AddSample();
+  ASSERT_TRUE(recorder.StartRecording());
+  Turn();
+  recorder.StopRecording();
+  Turn();
+  ASSERT_TRUE(recorder.SaveTrendBegin());
+  recorder.SaveTrendFinish();
+  EXPECT_EQ(Text(), kHeader + Record(0) + Records(0, 2));
+  EXPECT_EQ(recorder.SavedRecordNum(), 3);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], std::make_pair(rmt_Information, TTrendRecorder::kTrendSaved));
+  // Nothing new: a second run writes nothing and says nothing.
+  EXPECT_FALSE(recorder.SaveTrendBegin());
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_FALSE(recorder.SavingInProgress());
+  EXPECT_TRUE(std::filesystem::directory_iterator(folder) != std::filesystem::directory_iterator() &&
+              std::distance(std::filesystem::directory_iterator(folder), {}) == 1);  // no rewrite file left
+}
+
+TEST_F(RecordTest, ClearDiagramThenSaveTrendKeepsEveryEarlierRecord) {
+  ASSERT_TRUE(recorder.StartRecording());
+  Turn();
+  Turn();
+  recorder.StopRecording();
+  const std::string recorded = Text();
+  ASSERT_EQ(recorded, kHeader + Records(0, 1));
+  ASSERT_TRUE(recorder.SaveTrendBegin());
+  recorder.SaveTrendFinish();
+  EXPECT_EQ(Text(), recorded);  // the same two samples written again over themselves
+
+  ASSERT_TRUE(recorder.ClearDiagram());
+  EXPECT_EQ(recorder.SaveFileStreamOpenStartPoz(), static_cast<std::int64_t>(recorded.size()));
+  EXPECT_EQ(samples.Count(), 0);
+  AddSample();
+  ASSERT_TRUE(recorder.SaveTrendBegin());
+  recorder.SaveTrendFinish();
+  EXPECT_EQ(Text(), recorded + Record(0));
+
+  // Recording after a clear, then Save Trend: the rewrite starts behind the earlier records.
+  ASSERT_TRUE(recorder.ClearDiagram());
+  ASSERT_TRUE(recorder.StartRecording());
+  Turn();
+  recorder.StopRecording();
+  AddSample();
+  ASSERT_TRUE(recorder.SaveTrendBegin());
+  recorder.SaveTrendFinish();
+  EXPECT_EQ(Text(), recorded + Record(0) + Records(0, 1));
+}
+
+TEST_F(RecordTest, ClearAndSaveAreRefusedWhileRecording) {
+  ASSERT_TRUE(recorder.StartRecording());
+  Turn();
+  EXPECT_FALSE(recorder.ClearDiagram());
+  EXPECT_FALSE(recorder.SaveTrendBegin());
+  EXPECT_EQ(samples.Count(), 1);
+}
+
+TEST_F(RecordTest, SaveTrendRunsInStepsAndSamplesArrivingMeanwhileWaitForTheNextRun) {
+  for (int i = 0; i < 5; ++i) AddSample();
+  ASSERT_TRUE(recorder.SaveTrendBegin());
+  EXPECT_TRUE(recorder.SaveTrendStep(2));
+  EXPECT_EQ(recorder.SaveTrendPosition(), 2);
+  Turn();  // a new sample during the run
+  EXPECT_FALSE(recorder.StartRecording());
+  recorder.SaveTrendFinish();
+  EXPECT_EQ(Text(), kHeader + Records(0, 4));
+  ASSERT_TRUE(recorder.SaveTrendBegin());
+  recorder.SaveTrendFinish();
+  EXPECT_EQ(Text(), kHeader + Records(0, 5));
+}
+
+TEST_F(RecordTest, RecorderDestroyedDuringSaveTrendFinishesItFirst) {
+  for (int i = 0; i < 3; ++i) AddSample();
+  {
+    TTrendRecorder other(settings, samples);
+    other.ArchivePathChanged();
+    ASSERT_TRUE(other.SaveTrendBegin());
+    EXPECT_TRUE(other.SaveTrendStep(1));
+  }
+  EXPECT_EQ(Text(), kHeader + Records(0, 2));
+}
+
+TEST_F(RecordTest, FullDiskStopsRecordingWithTheMessageAndKeepsTheFileWhole) {
+  ASSERT_TRUE(recorder.StartRecording());
+  Turn();
+  freeBytes = 40;  // below one record estimate plus the header; seen at the next refresh
+  recorder.RefreshArchiveInfo();
+  Turn();
+  EXPECT_FALSE(recorder.RecordingOn());
+  EXPECT_FALSE(recorder.File().IsOpen());
+  EXPECT_EQ(messages.back(), std::make_pair(rmt_Error, TTrendRecorder::kNoSpaceToContinue));
+  EXPECT_EQ(Text(), kHeader + Record(0));
+  EXPECT_EQ(recorder.SavedRecordNum(), 1);  // the counters keep their values
+
+  messages.clear();
+  EXPECT_FALSE(recorder.StartRecording());
+  EXPECT_EQ(messages, (decltype(messages){{rmt_Error, TTrendRecorder::kNoSpaceToStart}}));
+  freeBytes = -1;  // unreadable counts as too little
+  EXPECT_FALSE(recorder.StartRecording());
+  EXPECT_EQ(recorder.DiskFreeText(), "-");
+  messages.clear();
+  for (int i = 0; i < 10; ++i) AddSample();
+  freeBytes = 10 * recorder.ArchiveRecordSize();  // enough for ten records, eleven wait
+  EXPECT_FALSE(recorder.SaveTrendBegin());
+  EXPECT_EQ(messages.back(), std::make_pair(rmt_Error, TTrendRecorder::kNoSpaceForTrend));
+}
+
+TEST_F(RecordTest, LowSpaceWarningComesOnceAndTheValueStaysMarked) {
+  freeBytes = 10 * recorder.ArchiveRecordSize() - 1;
+  recorder.RefreshArchiveInfo();
+  recorder.RefreshArchiveInfo();
+  EXPECT_TRUE(recorder.DiskFreeLow());
+  EXPECT_EQ(messages, (decltype(messages){{rmt_Warning, TTrendRecorder::kDiskRunningOut}}));
+  EXPECT_EQ(recorder.DiskFreeText(), "399 Bytes");
+}
+
+TEST_F(RecordTest, ArchiveInformationTexts) {
+  EXPECT_EQ(recorder.SavedRecordsText(), "-");
+  EXPECT_EQ(recorder.FileSizeText(), "-");
+  ASSERT_TRUE(recorder.StartRecording());
+  Turn();
+  EXPECT_EQ(recorder.SavedRecordsText(), "01");
+  EXPECT_EQ(recorder.FileSizeText(), std::to_string(Text().size()) + " Bytes");
+}
+
+TEST_F(RecordTest, NewPathClosesTheFileAndResetsTheCounters) {
+  ASSERT_TRUE(recorder.StartRecording());
+  Turn();
+  UsePath("other.csv");
+  EXPECT_FALSE(recorder.RecordingOn());
+  EXPECT_FALSE(recorder.File().IsOpen());
+  EXPECT_EQ(recorder.SavedRecordNum(), -1);
+  EXPECT_EQ(recorder.LastSavedRecordINum(), -1);
+}
+
+// A write the file system takes only in part (here: the file size limit) leaves no half line.
+TEST_F(RecordTest, FailedWriteIsCutBackToTheLastWholeRecord) {
+  ASSERT_TRUE(recorder.StartRecording());
+  Turn();
+  const std::size_t whole = Text().size();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{whole + 10, whole + 10};  // room for 10 bytes of the next record
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    Turn();
+    const bool stopped = !recorder.RecordingOn() && !messages.empty() && messages.back().second == TTrendRecorder::kSaveError;
+    ::_exit(stopped ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Text(), kHeader + Record(0));
+}
+
+// A Save Trend rewrite that fails leaves the file as it was, records and all.
+TEST_F(RecordTest, FailedRewriteLeavesTheEarlierRecords) {
+  ASSERT_TRUE(recorder.StartRecording());
+  Turn();
+  Turn();
+  recorder.StopRecording();
+  const std::string before = Text();
+  for (int i = 0; i < 20; ++i) AddSample();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{before.size() + 100, before.size() + 100};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    if (!recorder.SaveTrendBegin()) ::_exit(5);
+    recorder.SaveTrendFinish();
+    const bool failed = !messages.empty() && messages.back().second == TTrendRecorder::kSaveError &&
+                        recorder.SavedRecordNum() == 2 && recorder.LastSavedRecordINum() == 1;
+    ::_exit(failed ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Text(), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
