@@ -118,7 +118,9 @@ TEST_F(DemoLineSampling, RecordingTheDemoLineGivesOneRecordPerTurn) {
   net->OnPollingDeviceProgress = [&](THARTNetwork& sender, int index, int, int state) {
     if (index == dev && sampler.AddMeasuredSample(state, sender.GetDevice(index)->GetMeasBlock())) {
       ++turns;
-      if (turns == 1) ASSERT_TRUE(recorder.StartRecording());
+      if (turns == 1) {
+        ASSERT_TRUE(recorder.StartRecording());
+      }
       recorder.SampleAdded();
     }
   };

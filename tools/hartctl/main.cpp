@@ -19,6 +19,11 @@ const char kUsage[] =
     "  hartctl poll PORT --address N [--count K] [options]\n"
     "      Polls the instrument at polling address N and prints its primary value, unit, loop\n"
     "      current and percent of range once per turn (K turns, or until stopped).\n"
+    "  hartctl record PORT --address N --out FILE [--count K | --seconds S] [options]\n"
+    "      Polls the instrument at polling address N and appends one record per turn to the\n"
+    "      record file FILE (as the trend window writes it: header line, then time stamp and\n"
+    "      values), K records or for S seconds, or until stopped. An existing file is continued\n"
+    "      when its header fits.\n"
     "  hartctl ports [--watch]\n"
     "      Lists the serial ports, the maker's modems among them and the demo line (see --help).\n"
     "  hartctl modem PORT [--set KEY=VALUE]... [--pin-file FILE]\n"
@@ -42,11 +47,13 @@ struct Parsed {
   std::string Command;
   ScanOptions Scan;
   PollOptions Poll;
+  RecordOptions Record;
 };
 
 bool Parse(int argc, char** argv, Parsed& p, std::string& error) {
   LineOptions line;
-  int from = 0, to = p.Scan.To, address = -1, count = -1;
+  int from = 0, to = p.Scan.To, address = -1, count = -1, seconds = -1;
+  std::string out;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto number = [&](int low, int high, int& out) {
@@ -65,6 +72,10 @@ bool Parse(int argc, char** argv, Parsed& p, std::string& error) {
       ok = number(0, 63, address);
     else if (arg == "--count")
       ok = number(1, 1000000, count);
+    else if (arg == "--seconds")
+      ok = number(1, 100000000, seconds);
+    else if (arg == "--out" && i + 1 < argc)
+      out = argv[++i];
     else if (arg == "--timeout")
       ok = number(1, 60000, line.WaitTimeout);
     else if (arg == "--gap")
@@ -87,7 +98,7 @@ bool Parse(int argc, char** argv, Parsed& p, std::string& error) {
     }
     if (!ok) return false;
   }
-  if (p.Command != "scan" && p.Command != "poll") {
+  if (p.Command != "scan" && p.Command != "poll" && p.Command != "record") {
     error = p.Command.empty() ? "No command given." : "Unknown command " + p.Command + ".";
     return false;
   }
@@ -103,6 +114,11 @@ bool Parse(int argc, char** argv, Parsed& p, std::string& error) {
     error = "poll needs --address.";
     return false;
   }
+  if (p.Command == "record" && (address < 0 || out.empty() || (count > 0 && seconds > 0))) {
+    error = "record needs --address and --out, and takes --count or --seconds, not both.";
+    return false;
+  }
+  p.Record = RecordOptions{line, address, out, count, seconds};
   p.Scan = ScanOptions{line, from, to};
   p.Poll = PollOptions{line, address, count};
   return true;
@@ -120,5 +136,6 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, error.empty() ? stdout : stderr);
     return error.empty() ? 0 : 2;
   }
+  if (parsed.Command == "record") return RunRecord(parsed.Record);
   return parsed.Command == "scan" ? RunScan(parsed.Scan) : RunPoll(parsed.Poll);
 }
