@@ -1,0 +1,162 @@
+#pragma once
+// The trend window of one instrument: the chart of its samples, the latest values, and the archive
+// controls (recording, "Save Trend", "Clear Diagram", archive settings and information). It takes
+// one sample at the end of each polling turn of its instrument. The logic that is not drawing
+// lives in record/ (TTrendSampler, TTrendRecorder); this class shows it and asks the user.
+//
+// TGenTrendWindow holds everything; the four family classes only choose their trend model.
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "core/event.h"
+#include "devices/dev_hart_generic.h"
+#include "record/trend_recorder.h"
+#include "record/trend_sampler.h"
+#include "trend/trend_chart.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QProgressDialog;
+class THARTNetwork;
+class TArchiveSettingsForm;
+class TArchiveCheckListFrame;
+class TGenDiagramSettingsForm;
+
+enum TTrendWinCloseSettings { twcs_WinCloseHide, twcs_WinCloseMinimize, twcs_WinCloseFree, twcs_None };
+
+class TGenTrendWindow : public QWidget {
+  Q_OBJECT
+public:
+  static inline const char* const kRecordingInProgress =
+      "The recording is in progress now!\r\nAre you sure Exit and Cancel the current recording?";
+  static inline const char* const kStartPolling =
+      "The \"Polling\" mode is not active! Start now?\r\nIf you want to start later, just click on the \"No\" button!";
+
+  TGenTrendWindow(TDev_HartGeneric& descriptor, std::unique_ptr<TTrendModel> model, QWidget* parent = nullptr);
+  ~TGenTrendWindow() override;
+
+  // A polling progress report of the instrument: a sample at the end of its turn.
+  void UpdateMeasValues(int pollingState);
+  void UpdatePollingState(int pollingState);
+  bool IsTrendEmpty() const { return FSamples.Empty(); }
+
+  // ---- the actions, as the buttons and menus run them ----
+  void StartRecording();
+  void StopRecording();
+  void SaveTrend();
+  void ClearDiagram();
+  // The archive settings dialog; `done` gets whether it closed with OK.
+  void ShowArchiveSettings(std::function<void(bool ok)> done = {});
+  void ShowDiagramSettings();
+  void SetAllPanelsVisible(bool on);
+
+  QString MyConnectedIDInStr() const;
+  TTrendWinCloseSettings CloseSettings() const { return FCloseSettings; }
+  void SetCloseSettings(TTrendWinCloseSettings settings) { FCloseSettings = settings; }
+  // The descriptor is told when the user closes the window (it hides or frees it).
+  std::function<void()> OnUserClose;
+  // Stops every notification to the descriptor and the network (before the descriptor goes).
+  void Detach();
+
+  TTrendChart* Chart() const { return FChart; }
+  TTrendSamples& Samples() { return FSamples; }
+  TTrendRecorder& Recorder() { return FRecorder; }
+  TArchiveSettings& ArchiveSettings() { return FSettings; }
+  TArchiveSettingsForm* ArchiveSettingsForm() const { return FArchiveSettingsForm; }
+  TGenDiagramSettingsForm* DiagramSettingsForm() const { return FDiagramSettingsForm; }
+  QAction* StartAction() const { return FStart; }
+  QAction* StopAction() const { return FStop; }
+  QAction* SaveTrendAction() const { return FSaveTrend; }
+  QAction* ClearAction() const { return FClear; }
+  QLabel* TrendSizeLabel() const { return FTrendSize; }
+  QLabel* SavedRecordsLabel() const { return FSavedRecords; }
+  QLabel* DiskFreeLabel() const { return FDiskFree; }
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void BuildPanels();
+  void BuildActions();
+  void RefreshArchiveControls();
+  void RefreshArchiveInfo();
+  void RefreshLastValues();
+  void ApplyUnitsToChart();
+  void ContinueStart();
+  void SaveTrendTick();
+  void Zoom(double factor);
+  void Scroll(double fraction);
+  THARTNetwork* Network() const;
+  const THART_GenericMeasBlock& Block() const;
+
+  TDev_HartGeneric* FDescriptor;
+  TArchiveSettings FSettings;
+  TTrendSamples FSamples;
+  TTrendSampler FSampler;
+  TTrendRecorder FRecorder;
+  TTrendChart* FChart = nullptr;
+  TArchiveSettingsForm* FArchiveSettingsForm = nullptr;
+  TGenDiagramSettingsForm* FDiagramSettingsForm = nullptr;
+  TTrendWinCloseSettings FCloseSettings = twcs_WinCloseMinimize;
+  bool FCloseFolyamatban = false;
+  EventConnection FPollingLink;
+
+  QWidget* FLeftPanel = nullptr;
+  QWidget* FRightPanel = nullptr;
+  QWidget* FBottomPanel = nullptr;
+  QWidget* FButtonsPanel = nullptr;
+  std::vector<QLabel*> FValueLabels;
+  QProgressBar* FLevelBar = nullptr;
+  QLabel* FLastUpdate = nullptr;
+  QLabel* FTrendSize = nullptr;
+  QLabel* FLed = nullptr;
+  QLabel* FSavedRecords = nullptr;
+  QLabel* FFileSize = nullptr;
+  QLabel* FDiskFree = nullptr;
+  QLineEdit* FPathEdit = nullptr;
+  TArchiveCheckListFrame* FCheckList = nullptr;
+  QAction* FStart = nullptr;
+  QAction* FStop = nullptr;
+  QAction* FSaveTrend = nullptr;
+  QAction* FClear = nullptr;
+  QAction* FSettingsAction = nullptr;
+  QAction* FAutoScrollAction = nullptr;
+  std::vector<QAction*> FSeriesActions;
+  QTimer FSaveTimer;
+  QPointer<QProgressDialog> FSaveProgress;
+};
+
+class THARTGenTrendWindow : public TGenTrendWindow {
+public:
+  explicit THARTGenTrendWindow(TDev_HartGeneric& descriptor)
+      : TGenTrendWindow(descriptor, CreateTrendModel("THARTGenTrendWindow")) {}
+};
+class THARTQorGenTrendWindow : public TGenTrendWindow {
+public:
+  explicit THARTQorGenTrendWindow(TDev_HartGeneric& descriptor)
+      : TGenTrendWindow(descriptor, CreateTrendModel("THARTQorGenTrendWindow")) {}
+};
+class THARTQorHL600TrendWindow : public TGenTrendWindow {
+public:
+  explicit THARTQorHL600TrendWindow(TDev_HartGeneric& descriptor)
+      : TGenTrendWindow(descriptor, CreateTrendModel("THARTQorHL600TrendWindow")) {}
+};
+class THARTQorK210TrendWindow : public TGenTrendWindow {
+public:
+  explicit THARTQorK210TrendWindow(TDev_HartGeneric& descriptor)
+      : TGenTrendWindow(descriptor, CreateTrendModel("THARTQorK210TrendWindow")) {}
+};
+
+// Registers the four trend window classes with the descriptors' window factories.
+void RegisterTrendWindows();
+// The trend window behind a descriptor's trend window handle; none for another window.
+TGenTrendWindow* TrendWindowOf(TDevWindow* window);

@@ -1,0 +1,197 @@
+#include "trend/trend_chart.h"
+
+QColor ColourFromWindowsValue(std::uint32_t value) {
+  return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF), static_cast<int>((value >> 16) & 0xFF));
+}
+
+namespace {
+
+void StyleExtraAxis(QCPAxis* axis, const TTrendAxisDef& def) {
+  const QColor colour = ColourFromWindowsValue(def.Colour);
+  axis->setLabel(QString::fromStdString(def.Caption));
+  QFont bold = axis->labelFont();
+  bold.setBold(true);
+  axis->setLabelFont(bold);
+  axis->setLabelColor(colour);
+  axis->setBasePen(QPen(colour));
+  axis->setTickPen(QPen(colour));
+  axis->setSubTickPen(QPen(colour));
+  axis->setTickLabelColor(colour);
+  if (!def.Automatic) axis->setRange(def.Minimum, def.Maximum);
+}
+
+}  // namespace
+
+TTrendChart::TTrendChart(const TTrendModel& model, QWidget* parent) : QCustomPlot(parent) {
+  setNoAntialiasingOnDrag(true);
+  setPlottingHint(QCP::phFastPolylines, true);
+
+  plotLayout()->insertRow(0);
+  FTitle = new QCPTextElement(this, tr(kTitle), QFont(font().family(), 11, QFont::Bold));
+  plotLayout()->addElement(0, 0, FTitle);
+
+  auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+  ticker->setDateTimeFormat("h:mm:ss");
+  ticker->setDateTimeSpec(Qt::UTC);  // sample times are local wall-clock seconds already
+  xAxis->setTicker(ticker);
+  xAxis->setLabel(tr("Elapsed Time"));
+  yAxis->setLabel("PV");
+  yAxis2->setVisible(true);
+  yAxis2->setLabel(tr("Current"));
+  yAxis2->setRange(0.0, 22.0);
+  FScaling[yAxis2] = {false, false, false};
+
+  for (const TTrendAxisDef& def : model.ExtraAxes()) {
+    QCPAxis* axis = axisRect()->addAxis(def.RightSide ? QCPAxis::atRight : QCPAxis::atLeft);
+    StyleExtraAxis(axis, def);
+    if (!def.Automatic) FScaling[axis] = {false, false, false};
+    axis->setVisible(false);  // shown while a shown series uses it
+    FExtraAxes.push_back(axis);
+  }
+
+  for (const TTrendSeriesDef& def : model.Series()) {
+    QCPAxis* valueAxis = def.Axis == kTrendRightAxis ? yAxis2 : def.Axis >= 0 ? FExtraAxes[static_cast<std::size_t>(def.Axis)] : yAxis;
+    QCPGraph* graph = addGraph(xAxis, valueAxis);
+    graph->setPen(QPen(ColourFromWindowsValue(def.Colour), 1));
+    graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDiamond, 4));
+    graph->setAdaptiveSampling(true);
+    FSeries.push_back(graph);
+    FTitles.push_back(QString::fromStdString(def.Title));
+    FSeriesAxis.push_back(def.Axis);
+    graph->setVisible(def.Shown);
+    if (def.Axis >= 0 && def.Shown) FExtraAxes[static_cast<std::size_t>(def.Axis)]->setVisible(true);
+    RefreshLegendText(SeriesCount() - 1);
+  }
+  // Colours of PV and current as the form defines them.
+  FSeries[0]->setPen(QPen(Qt::red, 1));
+  FSeries[1]->setPen(QPen(QColor(0, 128, 0), 1));
+
+  legend->setVisible(true);
+  QCPLayoutGrid* below = new QCPLayoutGrid;
+  plotLayout()->addElement(2, 0, below);
+  below->setMargins(QMargins(5, 0, 5, 5));
+  below->addElement(0, 0, legend);
+  legend->setFillOrder(QCPLegend::foColumnsFirst);
+  plotLayout()->setRowStretchFactor(2, 0.001);
+  connect(this, &QCustomPlot::legendClick, this, [this](QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent*) {
+    if (auto* entry = qobject_cast<QCPPlottableLegendItem*>(item))
+      for (int i = 0; i < SeriesCount(); ++i)
+        if (entry->plottable() == FSeries[static_cast<std::size_t>(i)]) SetSeriesShown(i, !SeriesShown(i));
+  });
+
+  setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+  axisRect()->setRangeDrag(Qt::Horizontal);
+  axisRect()->setRangeZoom(Qt::Horizontal);
+
+  FReplotTimer.setSingleShot(true);
+  connect(&FReplotTimer, &QTimer::timeout, this, &TTrendChart::DoReplot);
+  FSinceReplot.start();
+}
+
+QCPAxis* TTrendChart::SeriesAxis(int index) const { return FSeries[static_cast<std::size_t>(index)]->valueAxis(); }
+
+void TTrendChart::RefreshLegendText(int index) {
+  const bool shown = SeriesShown(index);
+  FSeries[static_cast<std::size_t>(index)]->setName((shown ? QStringLiteral("\u2611 ") : QStringLiteral("\u2610 ")) +
+                                                     FTitles[static_cast<std::size_t>(index)]);
+}
+
+bool TTrendChart::SeriesShown(int index) const { return FSeries[static_cast<std::size_t>(index)]->visible(); }
+
+void TTrendChart::SetSeriesShown(int index, bool shown) {
+  if (index < 0 || index >= SeriesCount() || SeriesShown(index) == shown) return;
+  FSeries[static_cast<std::size_t>(index)]->setVisible(shown);
+  RefreshLegendText(index);
+  // An extra axis shows while one of its series shows.
+  for (std::size_t a = 0; a < FExtraAxes.size(); ++a) {
+    bool used = false;
+    for (int s = 0; s < SeriesCount(); ++s) used |= FSeriesAxis[static_cast<std::size_t>(s)] == static_cast<int>(a) && SeriesShown(s);
+    FExtraAxes[a]->setVisible(used);
+  }
+  emit SeriesVisibilityChanged(index, shown);
+  RequestReplot();
+}
+
+void TTrendChart::SetSeriesUnit(int index, const std::string& unit) {
+  if (index < 0 || index >= SeriesCount()) return;
+  QCPAxis* axis = SeriesAxis(index);
+  const std::string title = TitleWithUnit(axis->label().toStdString(), unit);
+  if (title != axis->label().toStdString()) axis->setLabel(QString::fromStdString(title));
+}
+
+void TTrendChart::AppendSamples(const TTrendSamples& samples, int from) {
+  const int count = samples.Count();
+  if (from >= count) return;
+  const double lastBefore = from > 0 ? static_cast<double>(samples.Time(from - 1)) : 0.0;
+  for (int s = 0; s < SeriesCount() && s < samples.SeriesCount(); ++s) {
+    QVector<QCPGraphData> points;
+    points.reserve(count - from);
+    for (int i = from; i < count; ++i) points.append(QCPGraphData(static_cast<double>(samples.Time(i)), samples.Value(s, i)));
+    FSeries[static_cast<std::size_t>(s)]->data()->add(points, true);
+  }
+  if (FAutoScroll) {
+    const double width = xAxis->range().size();
+    const double max = static_cast<double>(samples.Time(count - 1)) + 1.0;
+    xAxis->setRange(max - width, max);
+  } else if (from == 0 || xAxis->range().upper <= lastBefore + 1.0) {
+    // Following the data while the newest point is in view.
+    xAxis->rescale();
+    xAxis->setRange(xAxis->range().lower, xAxis->range().upper + 1.0);
+  }
+  RescaleValueAxes();
+  RequestReplot();
+}
+
+std::vector<std::pair<int, QCPAxis*>> TTrendChart::VerticalAxes() const {
+  std::vector<std::pair<int, QCPAxis*>> axes;
+  if (yAxis->visible()) axes.emplace_back(101, yAxis);
+  if (yAxis2->visible()) axes.emplace_back(102, yAxis2);
+  for (std::size_t i = 0; i < FExtraAxes.size(); ++i) axes.emplace_back(static_cast<int>(i), FExtraAxes[i]);
+  return axes;
+}
+
+void TTrendChart::RescaleValueAxes() {
+  std::vector<QCPAxis*> axes{yAxis, yAxis2};
+  axes.insert(axes.end(), FExtraAxes.begin(), FExtraAxes.end());
+  for (QCPAxis* axis : axes) {
+    const TAxisScaling scaling = FScaling.count(axis) ? FScaling.at(axis) : TAxisScaling{};
+    if (!scaling.Automatic && !scaling.AutomaticMinimum && !scaling.AutomaticMaximum) continue;
+    const QCPRange fixed = axis->range();
+    axis->rescale(true);
+    QCPRange fitted = axis->range();
+    if (!scaling.Automatic) {
+      if (!scaling.AutomaticMinimum) fitted.lower = fixed.lower;
+      if (!scaling.AutomaticMaximum) fitted.upper = fixed.upper;
+    }
+    if (fitted.lower == fitted.upper) fitted = QCPRange(fitted.lower - 0.5, fitted.upper + 0.5);
+    axis->setRange(fitted);
+  }
+}
+
+void TTrendChart::ClearSamples() {
+  for (QCPGraph* graph : FSeries) graph->data()->clear();
+  RequestReplot();
+}
+
+void TTrendChart::SetAutoScroll(bool on) {
+  FAutoScroll = on;
+  if (!on) FitAll();
+}
+
+void TTrendChart::FitAll() {
+  xAxis->rescale();
+  RescaleValueAxes();
+  RequestReplot();
+}
+
+void TTrendChart::RequestReplot() {
+  if (FReplotTimer.isActive()) return;
+  const qint64 since = FSinceReplot.elapsed();
+  FReplotTimer.start(since >= kMinReplotIntervalMs ? 0 : static_cast<int>(kMinReplotIntervalMs - since));
+}
+
+void TTrendChart::DoReplot() {
+  FSinceReplot.restart();
+  ++FReplots;
+  replot(QCustomPlot::rpQueuedRefresh);
+}

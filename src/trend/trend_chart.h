@@ -1,0 +1,81 @@
+#pragma once
+// The chart of a trend window: PV on the left axis, the loop current on the right axis (fixed
+// 0 … 22 mA), the family's series on extra vertical axes, time on a date-time bottom axis, and a
+// legend whose entries switch their series on and off. Long series are thinned to the pixels
+// they cover (adaptive sampling) and redraws are held to at most ten a second.
+#include <QElapsedTimer>
+#include <QTimer>
+#include <qcustomplot.h>
+
+#include <map>
+#include <vector>
+
+#include "record/trend_model.h"
+#include "record/trend_samples.h"
+
+// A Windows colour value ($00BBGGRR) as a QColor.
+QColor ColourFromWindowsValue(std::uint32_t value);
+
+class TTrendChart : public QCustomPlot {
+  Q_OBJECT
+public:
+  static constexpr int kMinReplotIntervalMs = 100;
+  static inline const char* const kTitle = "Measured values - Trend Diagram";
+
+  explicit TTrendChart(const TTrendModel& model, QWidget* parent = nullptr);
+
+  int SeriesCount() const { return static_cast<int>(FSeries.size()); }
+  QCPGraph* Series(int index) const { return FSeries[static_cast<std::size_t>(index)]; }
+  // The vertical axis series `index` is drawn against.
+  QCPAxis* SeriesAxis(int index) const;
+  const std::vector<QCPAxis*>& ExtraAxes() const { return FExtraAxes; }
+
+  // Adds the samples from `from` on (earlier ones are already drawn).
+  void AppendSamples(const TTrendSamples& samples, int from);
+  void ClearSamples();
+  bool SeriesShown(int index) const;
+  void SetSeriesShown(int index, bool shown);
+  // The series' axis title gets the unit (see TitleWithUnit).
+  void SetSeriesUnit(int index, const std::string& unit);
+  // The time axis follows the newest sample, keeping its visible width.
+  void SetAutoScroll(bool on);
+  bool AutoScroll() const { return FAutoScroll; }
+  // Fits every axis to the data once.
+  void FitAll();
+
+  // Scaling of a vertical axis as the diagram settings see it: automatic (fitted to the data at
+  // each sample) or fixed at each end.
+  struct TAxisScaling {
+    bool Automatic = true, AutomaticMinimum = true, AutomaticMaximum = true;
+  };
+  TAxisScaling& Scaling(QCPAxis* axis) { return FScaling[axis]; }
+  // The vertical axes in the diagram settings' order: left (if visible), right (if visible),
+  // then the extra axes. Their IDs: 101 left, 102 right, else the extra axis' index.
+  std::vector<std::pair<int, QCPAxis*>> VerticalAxes() const;
+  // Series titles without the legend's check mark.
+  const QString& SeriesTitle(int index) const { return FTitles[static_cast<std::size_t>(index)]; }
+  QCPTextElement* TitleElement() const { return FTitle; }
+
+  // Asks for a redraw; several asks within kMinReplotIntervalMs become one.
+  void RequestReplot();
+  int ReplotCount() const { return FReplots; }
+
+signals:
+  void SeriesVisibilityChanged(int index, bool shown);
+
+private:
+  void DoReplot();
+  void RefreshLegendText(int index);
+  void RescaleValueAxes();
+
+  std::map<QCPAxis*, TAxisScaling> FScaling;
+  QCPTextElement* FTitle = nullptr;
+  std::vector<QCPGraph*> FSeries;
+  std::vector<QString> FTitles;
+  std::vector<QCPAxis*> FExtraAxes;
+  std::vector<int> FSeriesAxis;  // model axis index per series
+  QTimer FReplotTimer;
+  QElapsedTimer FSinceReplot;
+  bool FAutoScroll = false;
+  int FReplots = 0;
+};

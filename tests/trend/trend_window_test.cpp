@@ -1,0 +1,186 @@
+// The trend window on the demo line (offscreen, virtual time): opened through the descriptor as
+// the device list opens it, it draws a sample per polling turn, records them, stops; Save Trend
+// writes what recording did not; the diagram settings survive a new window.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <QLabel>
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+
+#include "core/atomic_file.h"
+#include "core/virtual_event_loop.h"
+#include "link/com_engine.h"
+#include "network/hart_network.h"
+#include "record/disk_free_space.h"
+#include "sim/demo_line.h"
+#include "sim/sim_wire.h"
+#include "trend/archive_settings_form.h"
+#include "trend/diagram_settings_form.h"
+#include "trend/gen_trend_window.h"
+#include "trend/trend_prompt.h"
+
+class TrendWindowTest : public QObject {
+  Q_OBJECT
+
+private:
+  VirtualEventLoop loop;
+  std::unique_ptr<SimLine> line;
+  std::unique_ptr<TComEngine> engine;
+  std::unique_ptr<THARTNetwork> net;
+  QTemporaryDir folder;
+  QStringList asked;
+  std::deque<int> answers;
+  int level = -1;  // a UE500 on the demo line
+
+  // Lets Qt run and virtual time pass until `done` or `limitMs`.
+  bool Drive(const std::function<bool()>& done, int limitMs = 120000) {
+    for (int t = 0; t <= limitMs; t += 10) {
+      QCoreApplication::processEvents();
+      if (done()) return true;
+      loop.Advance(10);
+    }
+    return done();
+  }
+  TGenTrendWindow* Window(int dev) { return TrendWindowOf(net->GetDevice_(dev)->GetTrendWindow()); }
+  std::string Text(const QString& name) {
+    std::string text;
+    ReadWholeFile(folder.filePath(name).toStdString(), text);
+    return text;
+  }
+  static int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+private slots:
+  void initTestCase() {
+    SetDiagramSettingsFile(folder.filePath("hartdesk.ini").toStdString());
+    SetDiskFreeBytesForTesting([](const std::string&) { return std::int64_t(1) << 32; });
+    SetTrendPrompter([this](QWidget*, TTrendPromptKind, const QString& text, int, std::function<void(int)> done) {
+      asked << text;
+      const int answer = answers.empty() ? tpb_No : answers.front();
+      if (!answers.empty()) answers.pop_front();
+      QMetaObject::invokeMethod(qApp, [done, answer] { done(answer); }, Qt::QueuedConnection);
+    });
+    line = MakeDemoLine();
+    engine = std::make_unique<TComEngine>(loop, std::make_unique<SimWire>(loop, *line));
+    engine->SetPort("demo");
+    engine->Open();
+    net = std::make_unique<THARTNetwork>(loop, 1);
+    net->SetComEngine(engine.get());
+    RegisterTrendWindows();
+    net->FOnlyFirstDetect = false;
+    net->Detect(15);
+    QVERIFY(loop.RunUntil([&] { return !net->DetectingIsProgress(); }, 600000));
+    for (int i = 0; i < net->DeviceCount() && level < 0; ++i)
+      if (net->GetDevice_(i)->GetTrendWindowClass() == "THARTQorGenTrendWindow") level = i;
+    QVERIFY(level >= 0);
+  }
+
+  void cleanupTestCase() {
+    net.reset();
+    TDevWindowFactories::Clear();
+    SetTrendPrompter({});
+    SetDiskFreeBytesForTesting({});
+  }
+
+  void opensPollsDrawsRecordsAndStops() {
+    TDev_HartGeneric& descriptor = *net->GetDevice_(level);
+    descriptor.ShowDevTrendWin();
+    TGenTrendWindow* window = Window(level);
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->windowTitle().startsWith("Measured Values Trend Diagram - Node [01] Device: ([97."));
+
+    // Start without a path opens the archive settings; a path is chosen there.
+    window->StartAction()->trigger();
+    QVERIFY(window->ArchiveSettingsForm()->isVisible());
+    QVERIFY(!window->Recorder().RecordingOn());
+    window->ArchiveSettingsForm()->PathEdit()->setText(folder.filePath("tank.csv"));
+    answers = {tpb_Yes};  // "Polling" is not active: start it now
+    window->ArchiveSettingsForm()->accept();
+    QVERIFY(Drive([&] { return net->PollingStateIsProgress(); }, 1000));
+    QVERIFY(window->Recorder().RecordingOn());
+    QVERIFY(asked.contains(TGenTrendWindow::kStartPolling));
+
+    QVERIFY(Drive([&] { return window->Samples().Count() >= 5; }));
+    // Redraws are paced by a real-time Qt timer (at most ten a second): let Qt's loop run for it.
+    QTRY_VERIFY_WITH_TIMEOUT(window->Chart()->ReplotCount() > 0, 10000);
+    QCOMPARE(window->Chart()->Series(0)->data()->size(), window->Samples().Count());
+    QVERIFY(window->Chart()->SeriesAxis(0)->label().startsWith("PV ["));
+    window->StopAction()->trigger();
+    const int recorded = window->Recorder().SavedRecordNum();
+    QCOMPARE(recorded, window->Samples().Count());
+    QCOMPARE(Lines(Text("tank.csv")), 1 + recorded);
+    QCOMPARE(window->SavedRecordsLabel()->text(), QString("%1").arg(recorded, 2, 10, QChar('0')));
+    QVERIFY(!window->SaveTrendAction()->isEnabled() || !window->Recorder().RecordingOn());
+
+    // Samples taken after Stop are written by Save Trend (the whole trend again, in place of
+    // what recording wrote), never lost.
+    QVERIFY(Drive([&] { return window->Samples().Count() >= recorded + 3; }));
+    net->DevicesPollingStop();
+    QVERIFY(Drive([&] { return !net->PollingStateIsProgress(); }, 5000));
+    const int all = window->Samples().Count();
+    window->SaveTrendAction()->trigger();
+    QVERIFY(Drive([&] { return !window->Recorder().SavingInProgress(); }, 1000));
+    QCOMPARE(Lines(Text("tank.csv")), 1 + all);
+    QVERIFY(asked.contains(QString::fromStdString(TTrendRecorder::kTrendSaved)));
+
+    // Clear Diagram keeps the file; closing hides the window, and the instrument is no longer
+    // polled for it.
+    window->ClearAction()->trigger();
+    QCOMPARE(window->Samples().Count(), 0);
+    QCOMPARE(Lines(Text("tank.csv")), 1 + all);
+    window->close();
+    QVERIFY(!window->isVisible());
+    QVERIFY(net->GetDevice_(level)->GetTrendWindow());
+  }
+
+  void diagramSettingsSurviveANewWindow() {
+    TDev_HartGeneric& descriptor = *net->GetDevice_(level);
+    descriptor.ShowDevTrendWin();
+    TGenDiagramSettingsForm* settings = Window(level)->DiagramSettingsForm();
+    settings->RefreshFromChart();
+    settings->TitleEdit()->setText("Tank trend");
+    settings->TitleEdit()->textEdited("Tank trend");
+    const auto& axes = settings->Axes();
+    QVERIFY(axes.size() >= 2);
+    QCOMPARE(axes[0].Id, 101);
+    axes[0].Automatic->setChecked(false);
+    axes[0].AutoMax->setChecked(false);
+    axes[0].Maximum->setValue(12.5);
+    QVERIFY(settings->ApplyButton()->isEnabled());
+    settings->ApplyToChart();
+    QCOMPARE(Window(level)->Chart()->yAxis->range().upper, 12.5);
+
+    descriptor.CloseDevTrendWin(true);  // freed
+    QVERIFY(!descriptor.GetTrendWindow());
+    descriptor.ShowDevTrendWin();
+    TTrendChart* chart = Window(level)->Chart();
+    QCOMPARE(chart->TitleElement()->text(), QString("Tank trend"));
+    QCOMPARE(chart->yAxis->range().upper, 12.5);
+    QVERIFY(!chart->Scaling(chart->yAxis).AutomaticMaximum);
+    descriptor.CloseDevTrendWin(true);
+  }
+
+  void seriesShortcutsAndLegendToggleSeries() {
+    TDev_HartGeneric& descriptor = *net->GetDevice_(level);
+    descriptor.ShowDevTrendWin();
+    TGenTrendWindow* window = Window(level);
+    TTrendChart* chart = window->Chart();
+    QVERIFY(!chart->SeriesShown(2));
+    QVERIFY(!chart->ExtraAxes()[0]->visible());
+    chart->SetSeriesShown(2, true);
+    QVERIFY(chart->ExtraAxes()[0]->visible());
+    QVERIFY(chart->Series(2)->name().startsWith(QString::fromUtf8("\u2611")));
+    descriptor.CloseDevTrendWin(true);
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  TrendWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "trend_window_test.moc"
