@@ -1,0 +1,314 @@
+#include "app/add_network_dialog.h"
+
+#include "app/prompt_service.h"
+#include "shell/serial_port_names.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QSpinBox* SpinBox(QWidget* parent, int min, int max) {
+  auto* box = new QSpinBox(parent);
+  box->setRange(min, max);
+  box->setAlignment(Qt::AlignRight);
+  return box;
+}
+
+}  // namespace
+
+AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
+  setModal(true);
+  portLabel_ = new QLabel(this);
+  port_ = new QComboBox(this);
+  port_->setMinimumContentsLength(22);
+  port_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  portLabel_->setBuddy(port_);
+  refresh_ = new QPushButton(this);
+  refresh_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  timeoutLabel_ = new QLabel(this);
+  timeout_ = SpinBox(this, 1, TNodeNetworkSettingsHolder::kMaxCycleTime);
+  timeout_->setSingleStep(100);
+  timeoutUnit_ = new QLabel(this);
+  more_ = new QPushButton(this);
+
+  auto* top = new QGridLayout;
+  top->addWidget(portLabel_, 0, 0);
+  top->addWidget(port_, 0, 1, 1, 2);
+  top->addWidget(refresh_, 0, 3);
+  top->addWidget(timeoutLabel_, 1, 0);
+  top->addWidget(timeout_, 1, 1);
+  top->addWidget(timeoutUnit_, 1, 2);
+  top->addWidget(more_, 1, 3);
+  top->setColumnStretch(2, 1);
+
+  extended_ = new QWidget(this);
+  cycleLabel_ = new QLabel(extended_);
+  cycle_ = SpinBox(extended_, TNodeNetworkSettingsHolder::kMinGapTime, TNodeNetworkSettingsHolder::kMaxGapTime);
+  cycle_->setSingleStep(50);
+  cycleUnit_ = new QLabel(extended_);
+  fullRange_ = new QCheckBox(extended_);
+  special_ = new QGroupBox(extended_);
+  special_->setCheckable(true);
+  startLabel_ = new QLabel(special_);
+  start_ = SpinBox(special_, 0, 63);
+  endLabel_ = new QLabel(special_);
+  end_ = SpinBox(special_, 0, 63);
+  retryLabel_ = new QLabel(special_);
+  retry_ = SpinBox(special_, 0, TNodeNetworkSettingsHolder::kMaxRetryCountLimit);
+  onlyFirst_ = new QCheckBox(special_);
+  auto* specialLayout = new QGridLayout(special_);
+  specialLayout->addWidget(startLabel_, 0, 0);
+  specialLayout->addWidget(start_, 0, 1);
+  specialLayout->addWidget(endLabel_, 1, 0);
+  specialLayout->addWidget(end_, 1, 1);
+  specialLayout->addWidget(retryLabel_, 2, 0);
+  specialLayout->addWidget(retry_, 2, 1);
+  specialLayout->addWidget(onlyFirst_, 3, 0, 1, 2);
+  specialLayout->setColumnStretch(2, 1);
+  saveDefault_ = new QCheckBox(extended_);
+  clearDefault_ = new QPushButton(extended_);
+  autoUpdate_ = new QCheckBox(extended_);
+  onlyCompatible_ = new QCheckBox(extended_);
+  auto* ext = new QGridLayout(extended_);
+  ext->setContentsMargins(0, 0, 0, 0);
+  ext->addWidget(cycleLabel_, 0, 0);
+  ext->addWidget(cycle_, 0, 1);
+  ext->addWidget(cycleUnit_, 0, 2);
+  ext->addWidget(fullRange_, 1, 0, 1, 3);
+  ext->addWidget(special_, 2, 0, 1, 4);
+  ext->addWidget(autoUpdate_, 3, 0, 1, 4);
+  ext->addWidget(onlyCompatible_, 4, 0, 1, 4);
+  ext->addWidget(saveDefault_, 5, 0, 1, 3);
+  ext->addWidget(clearDefault_, 5, 3);
+  ext->setColumnStretch(2, 1);
+
+  auto* buttons = new QDialogButtonBox(this);
+  ok_ = buttons->addButton(QDialogButtonBox::Ok);
+  cancel_ = buttons->addButton(QDialogButtonBox::Cancel);
+  ok_->setDefault(true);
+  connect(buttons, &QDialogButtonBox::accepted, this, &AddNetworkDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &AddNetworkDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(extended_);
+  layout->addStretch(1);
+  layout->addWidget(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);  // resizes to its content with More/Less
+
+  // Every change goes to the working copy at once.
+  connect(port_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (!loading_ && index >= 0) FAktNetworkSettings.SetSelectedComPort(port_->itemData(index).toString().toStdString());
+  });
+  connect(timeout_, &QSpinBox::valueChanged, this, [this](int v) {
+    if (!loading_ && v > 0) FAktNetworkSettings.SetCycleTime(v);
+  });
+  connect(cycle_, &QSpinBox::valueChanged, this, [this](int v) {
+    if (!loading_ && v > 0) FAktNetworkSettings.SetGapTime(v);
+  });
+  connect(fullRange_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!loading_) FAktNetworkSettings.SetFullAddressRangeOn(on);
+  });
+  connect(special_, &QGroupBox::toggled, this, [this](bool on) {
+    fullRange_->setEnabled(!on);
+    if (!loading_) FAktNetworkSettings.SetSpecialDetectOn(on);
+  });
+  connect(start_, &QSpinBox::valueChanged, this, [this](int v) {
+    end_->setMinimum(v);
+    if (!loading_) FAktNetworkSettings.SetSDStartAddress(static_cast<uint8_t>(v));
+  });
+  connect(end_, &QSpinBox::valueChanged, this, [this](int v) {
+    if (!loading_) FAktNetworkSettings.SetSDEndAddress(static_cast<uint8_t>(v));
+  });
+  connect(retry_, &QSpinBox::valueChanged, this, [this](int v) {
+    if (!loading_ && v >= 0) FAktNetworkSettings.SetMaxRetryCount(static_cast<uint8_t>(v));
+  });
+  connect(onlyFirst_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!loading_) FAktNetworkSettings.SetOnlyFirstDetect(on);
+  });
+  connect(autoUpdate_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!loading_) FAktNetworkSettings.SetAutoRefreshComportList(on);
+  });
+  connect(onlyCompatible_, &QCheckBox::toggled, this, [this](bool on) {
+    if (loading_) return;
+    FAktNetworkSettings.SetShowOnlyCompatible(on);
+    RefreshPorts();
+  });
+  connect(more_, &QPushButton::clicked, this, [this] {
+    FAktNetworkSettings.SetMoreModeOn(!FAktNetworkSettings.MoreModeOn());
+    UpdateMoreMode();
+  });
+  connect(refresh_, &QPushButton::clicked, this, &AddNetworkDialog::RefreshPorts);
+  connect(clearDefault_, &QPushButton::clicked, this, [this] {
+    if (FDefaultNetworkSettings) {
+      FDefaultNetworkSettings->Init();
+      FDefaultNetworkSettings->ChangedSettings = true;
+    }
+    RefreshNetworkSettings();
+  });
+  connect(this, &QDialog::accepted, this, &AddNetworkDialog::Accepted);
+
+  Retranslate();
+  SetNodeID(-1);
+  SetSpecialDetectModeEnabledAndVisible(false);
+  LoadControls();
+}
+
+void AddNetworkDialog::Retranslate() {
+  portLabel_->setText(tr("Select comport:"));
+  refresh_->setToolTip(tr("Refresh Communication port list..."));
+  timeoutLabel_->setText(tr("Timeout time:"));
+  timeoutUnit_->setText(tr("msec"));
+  cycleLabel_->setText(tr("Cycle time:"));
+  cycleUnit_->setText(tr("msec"));
+  fullRange_->setText(tr("Scan full address range"));
+  special_->setTitle(tr("Special detect mode On"));
+  startLabel_->setText(tr("Start address:"));
+  endLabel_->setText(tr("End address:"));
+  retryLabel_->setText(tr("Max Retry Count:"));
+  onlyFirst_->setText(tr("Only first detect"));
+  saveDefault_->setText(tr("Save settings as default"));
+  clearDefault_->setText(tr("Clear default settings"));
+  autoUpdate_->setText(tr("Automatic port list update"));
+  autoUpdate_->setToolTip(
+      tr("Automatically updated list of communication ports if the new modem is connected / disconnected"));
+  onlyCompatible_->setText(tr("Show only compatible"));
+  ok_->setText(tr("OK"));
+  cancel_->setText(tr("Cancel"));
+  SetNodeID(FAktNodeID);
+  UpdateMoreMode();
+  RefreshPorts();
+}
+
+void AddNetworkDialog::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) Retranslate();
+  QDialog::changeEvent(event);
+}
+
+void AddNetworkDialog::SetSpecialDetectModeEnabledAndVisible(bool on) {
+  FSpecialDetectModeEnabledAndVisible = on;
+  UpdateMoreMode();
+}
+
+void AddNetworkDialog::SetNodeID(int nodeID) {
+  FAktNodeID = nodeID;
+  setWindowTitle(nodeID < 0 ? tr("Add networks...")
+                            : tr("Node settings") + QStringLiteral(" [Node %1]").arg(nodeID, 2, 10, QLatin1Char('0')));
+}
+
+void AddNetworkDialog::RefreshNetworkSettings() {
+  if (FDefaultNetworkSettings)
+    FAktNetworkSettings.Assign(*FDefaultNetworkSettings);
+  else
+    FAktNetworkSettings.Init();
+  // The remembered entry port is forgotten, so a port that has gone is never proposed.
+  FBelepoComport.clear();
+  LoadControls();
+}
+
+void AddNetworkDialog::SetNetworkSettings(const TNodeNetworkSettingsHolder& settings) {
+  FAktNetworkSettings.Assign(settings);
+  FBelepoComport = settings.SelectedComPort();
+  LoadControls();
+}
+
+void AddNetworkDialog::SetSelectedComPort(const std::string& port) {
+  FAktNetworkSettings.SetSelectedComPort(port);
+  loading_ = true;
+  port_->setCurrentIndex(port_->findData(QString::fromStdString(port)));
+  loading_ = false;
+}
+
+std::string AddNetworkDialog::FirstUnusedPort() const {
+  for (int i = 0; i < port_->count(); ++i) {
+    const std::string name = port_->itemData(i).toString().toStdString();
+    if (name != kDemoPort && !(portInUse_ && portInUse_(name))) return name;
+  }
+  return kDemoPort;
+}
+
+void AddNetworkDialog::RefreshPorts() {
+  loading_ = true;
+  port_->clear();
+  port_->addItem(tr("Demo line (simulated instruments)"), QString::fromLatin1(kDemoPort));
+  port_->setItemData(0, tr("A simulated line with several instruments, to try the program without hardware"),
+                     Qt::ToolTipRole);
+  for (const std::string& name : ListSerialPortNames()) port_->addItem(QString::fromStdString(name), QString::fromStdString(name));
+  port_->setCurrentIndex(port_->findData(QString::fromStdString(FAktNetworkSettings.SelectedComPort())));
+  loading_ = false;
+}
+
+void AddNetworkDialog::LoadControls() {
+  loading_ = true;
+  const TNodeNetworkSettingsHolder& s = FAktNetworkSettings;
+  timeout_->setValue(s.CycleTime());
+  cycle_->setValue(s.GapTime());
+  fullRange_->setChecked(s.FullAddressRangeOn());
+  special_->setChecked(s.SpecialDetectOn());
+  fullRange_->setEnabled(!s.SpecialDetectOn());
+  start_->setMaximum(s.MaxPossibleSAddress());
+  end_->setMaximum(s.MaxPossibleSAddress());
+  start_->setValue(s.SDStartAddress());
+  end_->setMinimum(s.SDStartAddress());
+  end_->setValue(s.SDEndAddress());
+  retry_->setValue(s.MaxRetryCount());
+  onlyFirst_->setChecked(s.OnlyFirstDetect());
+  autoUpdate_->setChecked(s.AutoRefreshComportList());
+  onlyCompatible_->setChecked(s.ShowOnlyCompatible());
+  port_->setCurrentIndex(port_->findData(QString::fromStdString(s.SelectedComPort())));
+  loading_ = false;
+  UpdateMoreMode();
+}
+
+void AddNetworkDialog::UpdateMoreMode() {
+  const bool on = FAktNetworkSettings.MoreModeOn();
+  more_->setText(on ? tr("<< Less") : tr("More >>"));
+  extended_->setVisible(on);
+  special_->setVisible(on && FSpecialDetectModeEnabledAndVisible);
+}
+
+void AddNetworkDialog::showEvent(QShowEvent* event) {
+  saveDefault_->setChecked(false);
+  if (!FAktNetworkSettings.SpecialDetectOn() && !FAktNetworkSettings.FullAddressRangeOn())
+    FAktNetworkSettings.SetMoreModeOn(false);
+  RefreshPorts();
+  UpdateMoreMode();
+  port_->setFocus();
+  QDialog::showEvent(event);
+}
+
+void AddNetworkDialog::accept() {
+  const std::string port = SelectedComPort();
+  const bool inUse = port != kDemoPort && port != FBelepoComport && portInUse_ && portInUse_(port);
+  if (!inUse) return QDialog::accept();
+  PromptService::Instance().Ask(
+      PromptRequest{PromptKind::Warning,
+                    tr("The selected com port (%1) already in use!").arg(QString::fromStdString(port)) +
+                        QStringLiteral("\r\n") + tr("Choose another port?"),
+                    pb_Yes | pb_No, this},
+      [this](int answer) {
+        if (answer == pb_Yes)
+          port_->setFocus();
+        else
+          QDialog::reject();
+      });
+}
+
+void AddNetworkDialog::Accepted() {
+  if (saveDefault_->isChecked() && FDefaultNetworkSettings) {
+    FDefaultNetworkSettings->Assign(FAktNetworkSettings);
+    FDefaultNetworkSettings->ChangedSettings = true;
+  }
+}

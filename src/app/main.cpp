@@ -1,0 +1,105 @@
+// hartdesk: the desktop program. Start options: "DEVID=0" or --devid-zero (instruments with device
+// ID 0 are addressable), "LOG_FORM_ON" or --log (the system log starts visible), --demo (a network
+// on the demo line, scanned at start), --screenshots DIR (renders the windows into PNG files).
+#include "app/add_network_dialog.h"
+#include "app/app_icon.h"
+#include "app/main_window.h"
+#include "app/node_list_form.h"
+#include "app/qt_event_loop.h"
+#include "app/screenshots.h"
+#include "app/single_instance.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void Usage() {
+  std::printf(
+      "Usage: hartdesk [--demo] [--log|LOG_FORM_ON] [--devid-zero|DEVID=0] [--screenshots DIR]\n"
+      "  --demo             open a network on the simulated demo line and scan it\n"
+      "  --log              show the system log window at start\n"
+      "  --devid-zero       accept instruments that answer with device ID 0\n"
+      "  --screenshots DIR  write PNG pictures of the windows into DIR and end\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QElapsedTimer startClock;
+  startClock.start();
+  bool measureStartup = false;  // prints the milliseconds to the main window shown, then ends
+  StartOptions options;
+  QString screenshots;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (!std::strcmp(arg, "DEVID=0") || !std::strcmp(arg, "--devid-zero")) {
+      options.DevIDZero = true;
+    } else if (!std::strcmp(arg, "LOG_FORM_ON") || !std::strcmp(arg, "--log")) {
+      options.LogFormOn = true;
+    } else if (!std::strcmp(arg, "--demo")) {
+      options.Demo = true;
+    } else if (!std::strcmp(arg, "--screenshots") && i + 1 < argc) {
+      screenshots = QString::fromLocal8Bit(argv[++i]);
+    } else if (!std::strcmp(arg, "--measure-startup")) {
+      measureStartup = true;
+    } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+      Usage();
+      return 0;
+    }
+  }
+  if (!screenshots.isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("hartdesk"));
+  QApplication::setApplicationDisplayName(QString::fromLatin1(MainWindow::kApplicationTitle));
+  QApplication::setDesktopFileName(QStringLiteral("hartdesk"));
+  QApplication::setWindowIcon(AppIcon());
+
+  TProgramSettings settings;
+  settings.Load();
+  SingleInstance instance;
+  // Pictures are made beside a running copy; every other start is the one copy of this user.
+  if (screenshots.isEmpty() && settings.ReadMainForm(false).OnlyBeStartOnce && !instance.TryBecomePrimary()) {
+    if (instance.SendComeForward()) {
+      std::printf("hartdesk is running already; it was brought to the front.\n");
+      return 0;
+    }
+    std::fprintf(stderr, "hartdesk: another copy holds %s but does not answer; starting anyway.\n",
+                 qPrintable(instance.SocketPath()));
+  }
+
+  QtEventLoop loop;
+  MainWindow window(loop, settings, options);
+  QObject::connect(&instance, &SingleInstance::ComeForward, &window, &MainWindow::ComeForward);
+  window.show();
+  if (measureStartup) {
+    while (!window.windowHandle() || !window.windowHandle()->isExposed()) QCoreApplication::processEvents();
+    std::printf("%.1f\n", startClock.nsecsElapsed() / 1e6);
+    return 0;
+  }
+
+  if (!screenshots.isEmpty()) {
+    int code = 1;
+    QTimer::singleShot(0, &window, [&] {
+      TakeScreenshots(window, screenshots, [&](int result) {
+        code = result;
+        app.quit();
+      });
+    });
+    app.exec();
+    return code;
+  }
+  if (options.Demo) {
+    TNodeNetworkSettingsHolder demo;
+    demo.Assign(window.DefaultNetworkSettings());
+    demo.SetSelectedComPort(AddNetworkDialog::kDemoPort);
+    if (NodeListForm* form = window.CreateNetworkWith(demo)) form->NodeDetectStart();
+  }
+  return app.exec();
+}

@@ -1,0 +1,149 @@
+#pragma once
+// The program's frame: networks as document tabs, the project window, the system log and one log
+// window per network as dock panels, the menus and the toolbar. It owns the list of networks (at
+// most ten), creates and deletes them, relays events between the device lists and the project
+// window, and keeps the program settings and the docking layout in the settings file.
+#include <QMainWindow>
+
+#include <memory>
+#include <vector>
+
+#include "link/log_model.h"
+#include "network/node_network_settings_holder.h"
+#include "shell/network_node_ids.h"
+#include "shell/program_settings.h"
+
+class AddNetworkDialog;
+class EventLoop;
+class LogWindow;
+class NodeListForm;
+class ProjectWindow;
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QTranslator;
+
+struct StartOptions {
+  bool DevIDZero = false;  // "DEVID=0" / --devid-zero
+  bool LogFormOn = false;  // "LOG_FORM_ON" / --log
+  bool Demo = false;       // --demo: a network on the demo line, scanned at start
+};
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+public:
+  static constexpr const char* kApplicationTitle = "HART Commissioning";
+
+  MainWindow(EventLoop& loop, TProgramSettings& settings, const StartOptions& options);
+  ~MainWindow() override;
+
+  // ---- networks ----
+  // Opens the add-network dialog (nothing waits; the network is made when it closes with OK).
+  void CreateNetwork();
+  // Makes a network with these settings at once; null when ten exist.
+  NodeListForm* CreateNetworkWith(const TNodeNetworkSettingsHolder& settings);
+  bool DeleteNetworkAt(int position);
+  bool DeleteNetworkByNodeID(int id);
+  void DeleteAllNetworks();
+  int NetworkCount() const { return static_cast<int>(nodes_.size()); }
+  NodeListForm* NetworkAt(int position) const;
+  NodeListForm* FindNetworkByNodeID(int id) const;
+  NodeListForm* ActiveNetwork() const;
+  QDockWidget* NodeLogDock(int id) const;
+  LogWindow* NodeLogWindow(int id) const;
+  bool PortInUse(const std::string& port) const;
+
+  AddNetworkDialog* Dialog();
+  ProjectWindow* Project() const { return project_; }
+  QDockWidget* ProjectDock() const { return projectDock_; }
+  QDockWidget* SystemLogDock() const { return systemLogDock_; }
+  TLogModel& SystemLog() { return systemLog_; }
+  TNodeNetworkSettingsHolder& DefaultNetworkSettings() { return FDefaultNetworkSettings; }
+  QTabWidget* Documents() const { return docs_; }
+
+  QAction* AddNetworkAction() const { return addNetwork_; }
+  QAction* DelNetworkAction() const { return delNetwork_; }
+  QAction* DelAllNetworkAction() const { return delAllNetwork_; }
+  QAction* DetectAllAction() const { return detectAll_; }
+  QMenu* LanguageMenu() const { return languageMenu_; }
+
+  // Switches the texts to a language ("en", "de"); false when it is not built in.
+  bool SetLanguage(const QString& code);
+  QString Language() const { return language_; }
+  // Writes the settings file now (it is also written when the window closes).
+  bool SaveProgramSettings(QString* error = nullptr);
+  // Brings the window to the front (a second start asked for it).
+  void ComeForward();
+  QString VersionString() const;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  struct NodeEntry;
+  void BuildActions();
+  void BuildDocks();
+  void Retranslate();
+  void UpdateNetworkActions();
+  void RebuildNodeLogMenu();
+  void RebuildWindowMenu();
+  void RestoreLayout();
+  QDockWidget* MakeDock(QWidget* content, const QString& objectName, Qt::DockWidgetAreas allowed);
+  void PlaceDock(QDockWidget* dock, const TOneDockedSettingsPersistent* saved, int defaultSite, bool visible);
+  TOneDockedSettingsPersistent DockState(QDockWidget* dock) const;
+  void WireNetwork(NodeListForm* form);
+  void AskDeleteNetwork(int nodeID);
+  void AskDeleteAll();
+  void NodeSettingsRequested(int nodeID);
+  void SetNodeLogVisible(NodeEntry& node, bool visible);
+  NodeEntry* Entry(int nodeID) const;
+  void SysLog(const QString& text);
+
+  EventLoop& loop_;
+  TProgramSettings& settings_;
+  StartOptions options_;
+  TMainFormSettings mainForm_;
+  TNodeNetworkSettingsHolder FDefaultNetworkSettings;
+  TNetworkNodeIDs ids_;
+  std::vector<std::unique_ptr<NodeEntry>> nodes_;
+  TLogModel systemLog_{-1};
+  QString language_;
+  std::unique_ptr<QTranslator> appTranslator_;
+  std::unique_ptr<QTranslator> qtTranslator_;
+  bool started_ = false;
+
+  QTabWidget* docs_;
+  ProjectWindow* project_;
+  QDockWidget* projectDock_;
+  LogWindow* systemLogWindow_;
+  QDockWidget* systemLogDock_;
+  AddNetworkDialog* dialog_ = nullptr;
+  QLabel* panels_[4];
+
+  QMenu* fileMenu_;
+  QMenu* networkMenu_;
+  QMenu* viewMenu_;
+  QMenu* nodeLogMenu_;
+  QMenu* windowMenu_;
+  QMenu* setupMenu_;
+  QMenu* languageMenu_;
+  QMenu* helpMenu_;
+  QAction* exit_;
+  QAction* addNetwork_;
+  QAction* delNetwork_;
+  QAction* delAllNetwork_;
+  QAction* detectAll_;
+  QAction* projectShow_;
+  QAction* systemLogShow_;
+  QAction* showAllLogs_;
+  QAction* hideAllLogs_;
+  QAction* nextWindow_;
+  QAction* previousWindow_;
+  QAction* about_;
+  QActionGroup* languageGroup_;
+};

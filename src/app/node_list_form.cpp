@@ -1,0 +1,676 @@
+#include "app/node_list_form.h"
+
+#include "app/device_table_model.h"
+#include "app/prompt_service.h"
+#include "app/scanning_network_form.h"
+#include "core/format.h"
+#include "devices/dev_windows.h"
+#include "sim/line_ports.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace {
+
+// While polling runs, each checked instrument has a measured-value window open: until the
+// instrument windows exist, a window without widgets stands in, and the values show in the row.
+class RowValuesWindow : public TDevWindow {
+public:
+  void ShowWindow() override { visible_ = true; }
+  void HideWindow() override { visible_ = false; }
+  bool IsWindowVisible() const override { return visible_; }
+
+private:
+  bool visible_ = false;
+};
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+struct ColumnWidth {
+  TDeviceListColumn Column;
+  int Width;
+};
+constexpr ColumnWidth kWidths[] = {
+    {dlc_No, 48},         {dlc_Address, 60},  {dlc_Factory, 90},   {dlc_DevTypeID, 90}, {dlc_DevID, 70},
+    {dlc_Tag, 80},        {dlc_Descriptor, 110}, {dlc_Date, 80},   {dlc_Message, 160},  {dlc_Status, 110},
+    {dlc_TimeStamp, 140}, {dlc_TxCount, 60},  {dlc_RxCount, 60},   {dlc_Value, 150},
+};
+
+}  // namespace
+
+NodeListForm::NodeListForm(EventLoop& loop, int nodeID, TLogModel& log, QWidget* parent)
+    : QWidget(parent), loop_(loop), FMyID(nodeID), log_(log) {
+  ports_ = std::make_unique<LinePorts>(loop_);
+  engine_ = std::make_unique<TComEngine>(loop_, ports_->Factory());
+  engine_->SetLogForm(&log_);
+  FHartNetworks = std::make_unique<THARTNetwork>(loop_, nodeID);
+  FHartNetworks->SetComEngine(engine_.get());
+  FHartNetworks->FOnlyFirstDetect = false;
+
+  model_ = new DeviceTableModel(rows_, this);
+  table_ = new QTableView(this);
+  table_->setModel(model_);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+  table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
+  table_->horizontalHeader()->setHighlightSections(false);
+  table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  table_->setWordWrap(false);
+  for (const ColumnWidth& w : kWidths) table_->setColumnWidth(w.Column, w.Width);
+  model_->OnCheckChanged = [this](int row, bool on) { CheckChanged(row, on); };
+  model_->OnEdited = [this](int row, TDeviceListColumn column, const QString& text) {
+    // The edit closes first; questions and the write follow once the editor is gone.
+    QTimer::singleShot(0, this, [this, row, column, text] { CellEdited(row, column, text); });
+  };
+
+  toolbar_ = new QToolBar(this);
+  toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto* status = new QStatusBar(this);
+  status->setSizeGripEnabled(false);
+  const int widths[4] = {110, 60, 300, 300};
+  for (int i = 0; i < 4; ++i) {
+    panels_[i] = new QLabel(status);
+    panels_[i]->setMinimumWidth(widths[i]);
+    status->addWidget(panels_[i], i >= 2 ? 1 : 0);
+  }
+  panels_[1]->setAlignment(Qt::AlignCenter);
+  panels_[1]->setAutoFillBackground(true);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(toolbar_);
+  layout->addWidget(table_, 1);
+  layout->addWidget(status);
+
+  scanning_ = new ScanningNetworkForm(this);
+  connect(scanning_, &ScanningNetworkForm::AbortRequested, this, &NodeListForm::AskAbortDetection);
+
+  BuildActions();
+  WireEngine();
+  WireNetwork();
+  Retranslate();
+  UpdateActions();
+}
+
+NodeListForm::~NodeListForm() {
+  FHartNetworks->TerminatedInProgressProcess();
+  FHartNetworks->CancelInProgressProcess();
+  FHartNetworks->HideAllDeviceMeroAblak();
+  // Nothing of this window may be called any more.
+  engine_->OnMessage = nullptr;
+  engine_->OnStateChanged = nullptr;
+  engine_->OnComEngineTerminatedError = nullptr;
+  engine_->OnConnectingEnd = nullptr;
+  FHartNetworks->SetComEngine(nullptr);
+  FHartNetworks.reset();
+  engine_->Close();
+  engine_.reset();
+  model_->OnCheckChanged = nullptr;
+  model_->OnEdited = nullptr;
+}
+
+QString NodeListForm::Caption() const {
+  return tr("Node %1[%2] - Device list...").arg(FMyID, 2, 10, QLatin1Char('0')).arg(FComNev);
+}
+
+void NodeListForm::SetFormTitleComName(const QString& port) {
+  FComNev = port;
+  setWindowTitle(Caption());
+  emit CaptionChanged();
+}
+
+void NodeListForm::BuildActions() {
+  auto make = [this](bool onToolbar) {
+    auto* action = new QAction(this);
+    table_->addAction(action);
+    if (onToolbar) toolbar_->addAction(action);
+    return action;
+  };
+  detect_ = make(true);
+  detect_->setShortcut(QKeySequence(Qt::Key_F5));
+  stopDetect_ = make(false);
+  nodeSettings_ = make(true);
+  polling_ = make(true);
+  polling_->setCheckable(true);
+  polling_->setShortcut(QKeySequence(Qt::Key_F6));
+  toolbar_->addSeparator();
+  connect_ = make(true);
+  disconnect_ = make(true);
+  logWindow_ = make(true);
+  logWindow_->setCheckable(true);
+  clearCounters_ = make(false);
+  clearAllCounters_ = make(false);
+  measOn_ = make(false);
+  allMeasOn_ = make(false);
+  allMeasClose_ = make(false);
+  selectInvert_ = make(false);
+  for (QAction* a : {detect_, polling_}) a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+
+  connect(detect_, &QAction::triggered, this, &NodeListForm::NodeDetectStart);
+  connect(stopDetect_, &QAction::triggered, this, &NodeListForm::NodeDetectStop);
+  connect(nodeSettings_, &QAction::triggered, this, [this] {
+    if (PollingIsOn()) StopPolling();
+    emit NodeSettingsRequested(FMyID);
+  });
+  connect(polling_, &QAction::triggered, this, [this] {
+    if (PollingIsOn())
+      StopPolling();
+    else
+      StartPolling();
+  });
+  connect(connect_, &QAction::triggered, this, &NodeListForm::TryConnectToCommunicationPort);
+  connect(disconnect_, &QAction::triggered, this, &NodeListForm::DisconnectFromCommunicationPort);
+  connect(logWindow_, &QAction::triggered, this, [this] { emit LogWindowToggleRequested(FMyID); });
+  connect(clearCounters_, &QAction::triggered, this, [this] {
+    const int row = table_->currentIndex().row();
+    if (THART_Generic* device = FHartNetworks->GetDevice(row)) {
+      device->ClearTxRxCounter();
+      rows_.SetCounters(row, 0, 0);
+    }
+  });
+  connect(clearAllCounters_, &QAction::triggered, this, [this] {
+    for (int i = 0; i < rows_.Count(); ++i)
+      if (THART_Generic* device = FHartNetworks->GetDevice(i); device && TDeviceListRows::IsUsable(rows_.Row(i).State)) {
+        device->ClearTxRxCounter();
+        rows_.SetCounters(i, 0, 0);
+      }
+  });
+  connect(measOn_, &QAction::triggered, this, [this] {
+    const int row = table_->currentIndex().row();
+    if (row >= 0) CheckChanged(row, !rows_.Row(row).Checked);
+  });
+  connect(allMeasOn_, &QAction::triggered, this, [this] {
+    for (int i = 0; i < rows_.Count(); ++i) CheckChanged(i, true);
+  });
+  connect(allMeasClose_, &QAction::triggered, this, [this] {
+    for (int i = 0; i < rows_.Count(); ++i) CheckChanged(i, false);
+  });
+  connect(selectInvert_, &QAction::triggered, this, [this] {
+    if (PollingIsOn()) StopPolling();
+    for (int i = 0; i < rows_.Count(); ++i) CheckChanged(i, !rows_.Row(i).Checked);
+  });
+}
+
+void NodeListForm::Retranslate() {
+  detect_->setText(tr("Detect"));
+  detect_->setToolTip(tr("Search device"));
+  stopDetect_->setText(tr("Stop detect"));
+  nodeSettings_->setText(tr("Node Settings"));
+  polling_->setText(tr("Polling"));
+  connect_->setText(tr("Connect"));
+  disconnect_->setText(tr("Disconnect"));
+  logWindow_->setText(tr("Log Window On/Off"));
+  clearCounters_->setText(tr("Clear Device counters"));
+  clearAllCounters_->setText(tr("Clear all device counters"));
+  measOn_->setText(tr("Measuring window On"));
+  allMeasOn_->setText(tr("All measuring window On"));
+  allMeasClose_->setText(tr("Close all measure window"));
+  selectInvert_->setText(tr("Select invert"));
+  setWindowTitle(Caption());
+  emit CaptionChanged();
+}
+
+void NodeListForm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) Retranslate();
+  QWidget::changeEvent(event);
+}
+
+void NodeListForm::Tell(int kind, const QString& text) {
+  PromptService::Instance().Tell(static_cast<PromptKind>(kind), text, this);
+}
+
+void NodeListForm::UpdateActions() {
+  const bool polling = PollingIsOn();
+  const bool detecting = FHartNetworks->DetectingIsProgress();
+  const bool busy = detecting || FErrorModem;
+  detect_->setEnabled(!busy && !polling);
+  stopDetect_->setEnabled(detecting);
+  nodeSettings_->setEnabled(!detecting);
+  polling_->setEnabled(!busy && (polling || rows_.AnyChecked()));
+  polling_->setChecked(polling);
+  connect_->setEnabled(!engine_->Connected());
+  disconnect_->setEnabled(engine_->Connected());
+  logWindow_->setEnabled(!detecting);
+  for (QAction* a : {allMeasOn_, allMeasClose_, selectInvert_, measOn_, clearCounters_, clearAllCounters_})
+    a->setEnabled(!busy && rows_.Count() > 0);
+  model_->SetEditingAllowed(!polling && !detecting);
+  model_->SetGreyed(FErrorModem);
+  table_->setEnabled(!FErrorModem);
+}
+
+void NodeListForm::WireEngine() {
+  engine_->OnMessage = [this](TComEngine*, const std::string& message) {
+    panels_[0]->setText(Q(message));
+    emit EngineMessage(Q(message));
+  };
+  engine_->OnStateChanged = [this](TComEngine*, const std::string& state) {
+    QPalette palette = panels_[1]->palette();
+    QColor back = palette.color(QPalette::Button), text = palette.color(QPalette::ButtonText);
+    bool bold = true;
+    if (state == "WAIT" || state == "TX") {
+      back = Qt::yellow;
+      text = Qt::black;
+    } else if (state == "RX") {
+      back = Qt::green;
+      text = Qt::black;
+    } else if (state == "FAILED") {
+      back = Qt::red;
+      text = Qt::black;
+    } else {
+      bold = false;
+    }
+    palette.setColor(QPalette::Window, back);
+    palette.setColor(QPalette::WindowText, text);
+    panels_[1]->setPalette(palette);
+    QFont font = panels_[1]->font();
+    font.setBold(bold);
+    panels_[1]->setFont(font);
+    panels_[1]->setText(Q(state));
+  };
+  engine_->OnComEngineTerminatedError = [this](TComEngine*, const std::string&, int) {
+    for (int i = 0; i < 3; ++i) panels_[i]->clear();
+    Tell(int(PromptKind::Error), tr("The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the "
+                                    "communication port!"));
+    EnterModemErrorMode(true);
+  };
+  engine_->OnConnectingEnd = [this](TComEngine*, bool) { UpdateActions(); };
+}
+
+void NodeListForm::WireNetwork() {
+  THARTNetwork& net = *FHartNetworks;
+  net.OnDeviceSearchingStart = [this](THARTNetwork&, int, bool special) { DetectStarted(special); };
+  net.OnDeviceSearchingProgress = [this](THARTNetwork& sender, int position, int, TFoundTypes found) {
+    scanning_->Progress(position, found);
+    if (found != f_found_but_not_supported || !sender.DetectionProbe()) return;
+    const TDevice ident = sender.DetectionProbe()->GetDeviceIDData();
+    for (int i = 0; i < sender.DeviceCount(); ++i)
+      if (sender.GetDevice(i)->GetDeviceIDData().DevID == ident.DevID) return;  // listed already
+    for (const TDevice& seen : unsupported_)
+      if (seen.DevID == ident.DevID && seen.DevFactID == ident.DevFactID) return;
+    unsupported_.push_back(ident);
+  };
+  net.OnEndOfDetect = [this](THARTNetwork&, int count) { DetectFinished(count, false, QString()); };
+  net.OnDetectCancelByUser = [this](THARTNetwork&, int count) { DetectFinished(count, true, QString()); };
+  net.OnErrorByDeviceDetect = [this](THARTNetwork&, int count, const std::string& error, bool processEnd) {
+    if (processEnd) DetectFinished(count, false, Q(error));
+  };
+  net.OnDevicesBatchCMDStart = [this](THARTNetwork&, int, int) {
+    panels_[2]->setText(tr("Reading the devices \"Tag\" processing..."));
+  };
+  net.OnDevicesBatchCMDProgress = [this](THARTNetwork& sender, bool, int devIndex, int, int, int, int,
+                                         const std::string& text) {
+    const THART_Generic* device = sender.GetDevice(devIndex);
+    panels_[2]->setText(Q(Format("Device: %0.2d [%s], %s",
+                                 {devIndex, Format("%0.6x", {device ? device->GetDeviceIDData().DevID : 0u}), text})));
+  };
+  net.OnDevicesBatchCMDError = [this](THARTNetwork&, const std::string& error, int devIndex, int& mode) {
+    rows_.SetStatus(devIndex, error);
+    // Until decisions can wait for the user, an instrument that does not answer keeps its
+    // texts empty and the batch goes on with the next one.
+    if (mode != rt_errMode_immediately_end_process) mode = rt_errMode_Next;
+  };
+  net.OnDevicesBatchCMDEnd = [this](THARTNetwork&, bool) {
+    panels_[2]->clear();
+    UpdateActions();
+  };
+  net.OnDevicesBatchCMDEndCancel = [this](THARTNetwork&, int, int, int) {
+    panels_[2]->clear();
+    UpdateActions();
+  };
+  net.OnDeviceChanged = [this](THARTNetwork&, THART_Generic& device, TSystemStatus) { DeviceChanged(device); };
+  net.OnDeviceFrameError = [this](THARTNetwork&, THART_Generic& device, TSystemStatus) {
+    const int index = device.GetIndex();
+    std::string text = device.GetHARTErrorStr();
+    if (text == "OK!" && device.GetLastFrameErrorStr() != "OK") text = "HART: " + device.GetLastFrameErrorStr() + " error";
+    rows_.SetCounters(index, device.GetTxCount(), device.GetRxCount());
+    rows_.SetStatus(index, text);
+  };
+  net.OnOneDeviceCMDError = [this](THARTNetwork&, const std::string& error, TRetryErrorMode& mode, int) {
+    mode = rt_errMode_End;
+    Tell(int(PromptKind::Error), tr("Error: ") + Q(error));
+  };
+  net.OnOneDeviceCMDEnd = [this](THARTNetwork&, bool) { UpdateActions(); };
+  net.OnPollingDevicesStart = [this](THARTNetwork&, int) { UpdateActions(); };
+  net.OnPollingDeviceProgress = [this](THARTNetwork&, int devIndex, int, int state) { PollingProgress(devIndex, state); };
+  net.OnPollingDeviceError = [this](THARTNetwork& sender, const std::string& error, int devIndex) {
+    if (error != "Zero bytes sent!") rows_.SetStatus(devIndex, error);
+    if (TDev_HartGeneric* slot = sender.GetDevice_(devIndex)) {
+      slot->UpdateDevMeasWinErrorMode(error);
+      rows_.SetCounters(devIndex, slot->GetDeviceHARTEngine().GetTxCount(), slot->GetDeviceHARTEngine().GetRxCount());
+    }
+  };
+  net.OnPollingDeviceNoMoreError = [](THARTNetwork& sender, int devIndex) {
+    if (TDev_HartGeneric* slot = sender.GetDevice_(devIndex)) slot->UpdateDevMeasWinErrorMode("OK!");
+  };
+  net.OnPollingDeviceEnd = [this](THARTNetwork&) {
+    panels_[2]->clear();
+    panels_[3]->clear();
+    UpdateActions();
+  };
+}
+
+bool NodeListForm::OpenPortForActivity() {
+  if (!engine_->Connected() && !PollingIsOn()) engine_->Open();
+  if (engine_->Connected()) {
+    UpdateActions();
+    return true;
+  }
+  QString text = tr("Could not open port!\r\nCheck the settings and the port!");
+  const std::string reason = engine_->ComPort().LastOpenError();
+  if (reason.find("ermission denied") != std::string::npos) {
+    text += tr("\r\n\r\nYour account may not use the serial ports: it needs to be a member of the group "
+               "\"dialout\". Add it with\r\n    sudo adduser $USER dialout\r\nthen log out and in again.");
+  } else if (!reason.empty()) {
+    text += QStringLiteral("\r\n(") + Q(reason) + QStringLiteral(")");
+  }
+  Tell(int(PromptKind::Warning), text);
+  UpdateActions();
+  return false;
+}
+
+void NodeListForm::NodeDetectStart() {
+  if (!detect_->isEnabled() || FHartNetworks->DetectingIsProgress()) return;
+  FHartNetworks->HideAllDeviceMeroAblak();
+  if (PollingIsOn()) FHartNetworks->DevicesPollingStop();
+  rows_.Clear();
+  // No scan runs on a port that is not open: the step stops here with everything as it was.
+  if (!OpenPortForActivity()) return;
+  const TNodeNetworkSettingsHolder& s = FMyNodeNetworkSettings;
+  if (s.SpecialDetectOn())
+    FHartNetworks->SpecialDetect(s.MaxRetryCount(), s.OnlyFirstDetect(), s.SDEndAddress(), s.SDStartAddress());
+  else
+    FHartNetworks->Detect(s.GetAktMaxSAddressBy());
+  UpdateActions();
+}
+
+void NodeListForm::NodeDetectStop() {
+  if (FHartNetworks->DetectingIsProgress()) AskAbortDetection();
+}
+
+void NodeListForm::DetectStarted(bool special) {
+  log_.Add_Log("SYS", special ? "Detection process started... (Advanced detection mode...)" : "Detection process started...");
+  scanning_active_ = true;
+  abortAsked_ = false;
+  unsupported_.clear();
+  const TNodeNetworkSettingsHolder& s = FMyNodeNetworkSettings;
+  const int maxAddress = s.SpecialDetectOn() ? s.SDEndAddress() : s.GetAktMaxSAddressBy();
+  scanning_->Start(tr("Scanning network...") + QStringLiteral(" (") +
+                       tr("Node %1[%2]").arg(FMyID, 2, 10, QLatin1Char('0')).arg(FComNev) + QStringLiteral(")"),
+                   maxAddress);
+  scanning_->adjustSize();
+  scanning_->move(mapToGlobal(rect().center()) - scanning_->rect().center());
+  scanning_->show();
+  UpdateActions();
+}
+
+void NodeListForm::AskAbortDetection() {
+  if (!FHartNetworks->DetectingIsProgress() || abortAsked_) return;
+  abortAsked_ = true;
+  PromptService::Instance().Ask(
+      PromptRequest{PromptKind::Confirmation, tr("Are you sure the process terminated?"), pb_Yes | pb_No, this},
+      [this](int answer) {
+        abortAsked_ = false;
+        if (answer != pb_Yes || !FHartNetworks->DetectingIsProgress()) return;
+        scanning_->ShowAborting();
+        FHartNetworks->DetectCancel();
+      });
+}
+
+void NodeListForm::DetectFinished(int count, bool cancelled, const QString& error) {
+  scanning_active_ = false;
+  scanning_->hide();
+  emit DeviceDetectEnded(FMyID, count);
+  if (!error.isEmpty()) {
+    log_.Add_Log("SYS", "Detection process is aborted! Error while searching: " + error.toStdString());
+    Tell(int(PromptKind::Error), error);
+  } else {
+    log_.Add_Log("SYS", Format(cancelled ? "Detection aborted by the User, the number of devices found: %d"
+                                         : "Detection process is complete, the number of devices found: %d",
+                               {count}));
+    if (count > 0) AddFoundDevices(count);
+    for (const TDevice& ident : unsupported_) rows_.AddUnsupported(ident);
+  }
+  UpdateActions();
+}
+
+void NodeListForm::AddFoundDevices(int count) {
+  for (int i = 0; i < count; ++i) {
+    THART_Generic* device = FHartNetworks->GetDevice(i);
+    if (!device) continue;
+    const bool zeroAccepted = device->GetDevIDIsPossibleZeroModeOn();
+    const int row = rows_.Add(*device, zeroAccepted);
+    const TDevice ident = device->GetDeviceIDData();
+    std::string line = Format("Add Device to list and create device object: saddr: %d; type: %d; DeviceId: %d",
+                              {ident.Saddress, ident.DevTypeID, ident.DevID});
+    if (ident.DevID == 0)
+      log_.Add_Log("SYS", line + " --> " + TDeviceListRows::kInvalidDeviceID, LogClass_Warning);
+    else
+      log_.Add_Log("SYS", line);
+    RegisterRowWindows(row);
+    emit DeviceAdded(FMyID, count, Q(device->GetTag()), row);
+  }
+  // The tags and messages are read once the scan has handed the line back.
+  loop_.Post([this] {
+    if (FHartNetworks->IsSystemIdle()) FHartNetworks->GetTagsMessage();
+  });
+}
+
+void NodeListForm::RegisterRowWindows(int devIndex) {
+  TDev_HartGeneric* slot = FHartNetworks->GetDevice_(devIndex);
+  if (!slot) return;
+  const std::string windowClass = slot->GetMeasWindowClass();
+  if (!TDevWindowFactories::IsRegistered(dwk_Meas, windowClass))
+    TDevWindowFactories::Register(dwk_Meas, windowClass, [](TDev_HartGeneric&, const TDevWindowPlace&) {
+      return std::make_unique<RowValuesWindow>();
+    });
+}
+
+void NodeListForm::DeviceChanged(THART_Generic& device) {
+  const int index = device.GetIndex();
+  const int command = device.GetCmdReceived();
+  rows_.DeviceChanged(index, device, command);
+  if (command == 6 && index == FAktEditedDeviceIndex) {
+    rows_.MarkAddressConflicts(FAktEditedDeviceIndex, FAktEditedOtherDevIndex);
+    FAktEditedDeviceIndex = FAktEditedOtherDevIndex = -1;
+  }
+  if (command == 13 || command == 18) emit DeviceTagChanged(FMyID, index, Q(device.GetTag()));
+}
+
+void NodeListForm::ShowValues(int devIndex) {
+  THART_Generic* device = FHartNetworks->GetDevice(devIndex);
+  if (!device) return;
+  const THART_GenericMeasBlock& values = device->GetMeasBlock();
+  rows_.SetValue(devIndex, FormatFixed(values.GetPV(), 3) + " " + values.GetPVUnit() + ", " +
+                               FormatFixed(values.GetCurrent(), 3) + " mA");
+}
+
+void NodeListForm::PollingProgress(int devIndex, int state) {
+  if (state == kPollStateAnswered || state == kPollStateTurnAllOk || state == kPollStateTurnPartial) ShowValues(devIndex);
+  if (state >= 0 && state <= 2) {
+    const THART_Generic* device = FHartNetworks->GetDevice(devIndex);
+    panels_[2]->setText(tr("Polling progress...  %1, %2").arg(device ? Q(device->GetTag()) : QString()).arg(state));
+  }
+  if (FHartNetworks->PollingSystemMaxTimerActive())
+    panels_[3]->setText(tr("Polling Max Timer Active! - Remaining time: %1")
+                            .arg(QString::number(FHartNetworks->AktPollingGlobalMaxTimerValue())));
+}
+
+void NodeListForm::StartPolling() {
+  if (PollingIsOn() || FHartNetworks->DetectingIsProgress()) return;
+  if (!OpenPortForActivity()) {
+    polling_->setChecked(false);
+    return;
+  }
+  for (int i = 0; i < rows_.Count(); ++i)
+    if (rows_.Row(i).Checked) FHartNetworks->ShowDeviceMeroAblak(i, TDevWindowPlace{});
+  FHartNetworks->DevicesPollingOn_ATMeasWindowMode();
+  UpdateActions();
+}
+
+void NodeListForm::StopPolling() {
+  if (PollingIsOn()) FHartNetworks->DevicesPollingStop();
+  UpdateActions();
+}
+
+void NodeListForm::PollingON() {
+  if (polling_->isEnabled() && !PollingIsOn()) StartPolling();
+}
+
+void NodeListForm::PollingOFF() {
+  if (PollingIsOn()) StopPolling();
+}
+
+void NodeListForm::CheckChanged(int row, bool on) {
+  if (!rows_.SetChecked(row, on)) return;
+  if (rows_.Row(row).Checked) {
+    if (PollingIsOn()) FHartNetworks->ShowDeviceMeroAblak(row, TDevWindowPlace{});
+  } else {
+    FHartNetworks->HideDeviceMeroAblak(row);
+  }
+  emit MeasWindowCheckChanged(FMyID, rows_.Row(row).Checked, row);
+  UpdateActions();
+}
+
+void NodeListForm::MeasWindowOnOFF(int devIndex, bool on) {
+  CheckChanged(devIndex, on);
+  if (!rows_.AnyChecked() && PollingIsOn()) StopPolling();
+}
+
+void NodeListForm::ReopenEditor(int row, TDeviceListColumn column, const QString&) {
+  const QModelIndex index = model_->index(row, column);
+  table_->setCurrentIndex(index);
+  table_->edit(index);
+}
+
+void NodeListForm::CellEdited(int row, TDeviceListColumn column, const QString& text) {
+  THART_Generic* device = FHartNetworks->GetDevice(row);
+  if (!device || PollingIsOn() || FHartNetworks->DetectingIsProgress()) return;
+  if (!FHartNetworks->IsSystemIdle()) {
+    Tell(int(PromptKind::Warning), tr("The network is busy now; the change was not written.\r\nTry again when the "
+                                      "running process has ended."));
+    return;
+  }
+  if (column == dlc_Address) {
+    const int maxAddress = device->IsHART7Device() ? THARTNetwork::kMaxPollingAddress : 15;
+    const TDeviceListRows::TEditCheck check = rows_.CheckAddress(row, text.trimmed().toStdString(), maxAddress);
+    if (check.Verdict == TDeviceListRows::ev_Error) {
+      PromptService::Instance().Tell(PromptKind::Error, Q(check.Message), this,
+                                     [this, row, column, text](int) { ReopenEditor(row, column, text); });
+      return;
+    }
+    if (check.Verdict == TDeviceListRows::ev_AddressConflict) {
+      PromptService::Instance().Ask(
+          PromptRequest{PromptKind::Warning, Q(check.Message), pb_Yes | pb_No | pb_Cancel, this},
+          [this, row, column, text, check](int answer) {
+            if (answer == pb_Yes) WriteAddress(row, check.Address, check.ConflictRow);
+            if (answer == pb_No) ReopenEditor(row, column, text);
+          });
+      return;
+    }
+    WriteAddress(row, check.Address, -1);
+    return;
+  }
+  const std::string value = text.toStdString();
+  const TDeviceListRows::TEditCheck check = TDeviceListRows::CheckText(column, value);
+  if (check.Verdict != TDeviceListRows::ev_OK) {
+    PromptService::Instance().Tell(PromptKind::Error, Q(check.Message), this,
+                                   [this, row, column, text](int) { ReopenEditor(row, column, text); });
+    return;
+  }
+  bool built = false;
+  if (column == dlc_Message) {
+    device->SetMessage(value);
+    built = device->WrMessage();
+  } else {
+    if (column == dlc_Tag) device->SetTag(value);
+    if (column == dlc_Descriptor) device->SetDescriptor(value);
+    built = device->WrTagDescDate();
+  }
+  if (built) FHartNetworks->SendOneCmd(row);
+}
+
+void NodeListForm::WriteAddress(int row, int address, int conflictRow) {
+  THART_Generic* device = FHartNetworks->GetDevice(row);
+  if (!device || !FHartNetworks->IsSystemIdle()) return;
+  FAktEditedDeviceIndex = row;
+  FAktEditedOtherDevIndex = conflictRow;
+  device->GetDeviceIdentData().SetShortAddress(static_cast<std::uint8_t>(address));
+  if (device->WrPollAddr()) FHartNetworks->SendOneCmd(row);
+}
+
+bool NodeListForm::TryConnectToCommunicationPort() {
+  if (FErrorModem) LeaveModemErrorMode();
+  if (!PollingIsOn() && !engine_->Connected()) return OpenPortForActivity();
+  return engine_->Connected();
+}
+
+void NodeListForm::DisconnectFromCommunicationPort() {
+  if (PollingIsOn() || !FHartNetworks->IsSystemIdle()) {
+    Tell(int(PromptKind::Warning), tr("You can not disconnect because the polling is progressing now!"));
+    return;
+  }
+  engine_->Close();
+  UpdateActions();
+}
+
+void NodeListForm::SetEnableDisableFormAtModemError(bool enabled) {
+  if (enabled)
+    LeaveModemErrorMode();
+  else
+    EnterModemErrorMode(false);
+}
+
+void NodeListForm::EnterModemErrorMode(bool portVanished) {
+  if (portVanished) scanning_->hide();
+  FHartNetworks->CancelInProgressProcess();
+  FHartNetworks->TerminatedInProgressProcess();
+  FHartNetworks->HideAllDeviceMeroAblak();
+  FHartNetworks->CloseAllDeviceTrendAblak();
+  FErrorModem = true;
+  engine_->Close();
+  UpdateActions();
+}
+
+void NodeListForm::LeaveModemErrorMode() {
+  if (!FErrorModem) return;
+  FErrorModem = false;
+  rows_.ClearStatuses();
+  UpdateActions();
+}
+
+bool NodeListForm::ApplyNodeSettings(const TNodeNetworkSettingsHolder& settings) {
+  const std::string oldPort = engine_->Port();
+  FMyNodeNetworkSettings.Assign(settings);
+  const std::string newPort = settings.SelectedComPort();
+  if (newPort.empty()) return true;
+  bool ok = true;
+  if (!oldPort.empty() && oldPort != newPort) emit ChangeNodeSettings(Q(oldPort), FMyID, Q(newPort));
+  SetFormTitleComName(Q(newPort));
+  const bool wasOpen = engine_->Connected();
+  if (wasOpen && oldPort != newPort) engine_->Close();
+  engine_->SetPort(newPort);
+  engine_->SetWaitTimeout(settings.CycleTime());
+  engine_->SetGapTime(settings.GapTime());
+  if (wasOpen && !engine_->Connected()) {
+    engine_->Open();
+    if (!engine_->Connected()) {
+      Tell(int(PromptKind::Error), tr("Error! Unable to open com port!"));
+      ok = false;
+    }
+  }
+  LeaveModemErrorMode();
+  UpdateActions();
+  return ok;
+}

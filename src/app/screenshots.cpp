@@ -1,0 +1,96 @@
+#include "app/screenshots.h"
+
+#include "app/add_network_dialog.h"
+#include "app/log_window.h"
+#include "app/main_window.h"
+#include "app/node_list_form.h"
+
+#include <QDir>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+bool Save(QWidget* widget, const QString& folder, const QString& name) {
+  const QString path = QDir(folder).filePath(name);
+  const bool ok = widget->grab().save(path, "PNG");
+  std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+  return ok;
+}
+
+// Checks `condition` every 100 ms until it holds (then `next`) or `limitMs` passed (then `failed`).
+void WaitFor(std::function<bool()> condition, int limitMs, std::function<void()> next, std::function<void()> failed) {
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  auto step = std::make_shared<std::function<void()>>();
+  *step = [=] {
+    if (condition()) return next();
+    if (clock->elapsed() > limitMs) return failed();
+    QTimer::singleShot(100, *step);
+  };
+  QTimer::singleShot(0, *step);
+}
+
+}  // namespace
+
+void TakeScreenshots(MainWindow& window, const QString& folder, std::function<void(int)> done) {
+  if (!QDir().mkpath(folder)) {
+    std::fprintf(stderr, "hartdesk: cannot make the folder %s\n", qPrintable(folder));
+    return done(1);
+  }
+  window.resize(1280, 720);
+  // The demo line answers at addresses 0 to 7; a short answer timeout keeps the scan brief.
+  TNodeNetworkSettingsHolder settings;
+  settings.SetSelectedComPort(AddNetworkDialog::kDemoPort);
+  settings.SetCycleTime(300);
+  settings.SetSpecialDetectOn(true);
+  settings.SetSDStartAddress(0);
+  settings.SetSDEndAddress(7);
+  settings.SetMaxRetryCount(0);
+  NodeListForm* form = window.CreateNetworkWith(settings);
+  if (!form) return done(1);
+  window.SystemLogDock()->hide();
+  if (QDockWidget* log = window.NodeLogDock(form->NodeID())) log->show();
+  form->NodeDetectStart();
+  auto failed = [done] {
+    std::fprintf(stderr, "hartdesk: the demo network did not scan and poll in time\n");
+    done(1);
+  };
+  WaitFor([form] { return form->Rows().Count() > 0 && form->Network().IsSystemIdle(); }, 60000,
+          [&window, form, folder, done, failed] {
+            for (int i = 0; i < form->Rows().Count(); ++i) form->MeasWindowOnOFF(i, true);
+            form->PollingON();
+            WaitFor(
+                [form] {
+                  for (int i = 0; i < form->Rows().Count(); ++i)
+                    if (form->Rows().Row(i).Checked && form->Rows().Row(i).Value.empty()) return false;
+                  return true;
+                },
+                60000,
+                [&window, form, folder, done] {
+                  bool ok = Save(&window, folder, QStringLiteral("main-window.png"));
+                  LogWindow* log = window.NodeLogWindow(form->NodeID());
+                  QDockWidget* dock = window.NodeLogDock(form->NodeID());
+                  dock->setFloating(true);
+                  dock->resize(900, 320);
+                  ok &= Save(dock, folder, QStringLiteral("log-window.png"));
+                  (void)log;
+                  form->PollingOFF();
+                  AddNetworkDialog* dialog = window.Dialog();
+                  window.CreateNetwork();
+                  QTimer::singleShot(200, &window, [&window, dialog, folder, done, ok]() mutable {
+                    dialog->adjustSize();
+                    ok &= Save(dialog, folder, QStringLiteral("add-network-dialog.png"));
+                    dialog->reject();
+                    done(ok ? 0 : 1);
+                  });
+                },
+                failed);
+          },
+          failed);
+}

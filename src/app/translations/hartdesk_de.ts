@@ -1,0 +1,693 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>AddNetworkDialog</name>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="170"/>
+        <source>Select comport:</source>
+        <translation>Schnittstelle wählen:</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="171"/>
+        <source>Refresh Communication port list...</source>
+        <translation>Liste der Schnittstellen aktualisieren...</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="172"/>
+        <source>Timeout time:</source>
+        <translation>Antwortzeit:</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="173"/>
+        <location filename="../add_network_dialog.cpp" line="175"/>
+        <source>msec</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="174"/>
+        <source>Cycle time:</source>
+        <translation>Zykluszeit:</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="176"/>
+        <source>Scan full address range</source>
+        <translation>Gesamten Adressbereich absuchen</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="177"/>
+        <source>Special detect mode On</source>
+        <translation>Erweiterte Suche ein</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="178"/>
+        <source>Start address:</source>
+        <translation>Startadresse:</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="179"/>
+        <source>End address:</source>
+        <translation>Endadresse:</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="180"/>
+        <source>Max Retry Count:</source>
+        <translation>Max. Wiederholungen:</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="181"/>
+        <source>Only first detect</source>
+        <translation>Nur erstes Gerät suchen</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="182"/>
+        <source>Save settings as default</source>
+        <translation>Einstellungen als Vorgabe speichern</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="183"/>
+        <source>Clear default settings</source>
+        <translation>Vorgaben zurücksetzen</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="184"/>
+        <source>Automatic port list update</source>
+        <translation>Schnittstellenliste automatisch aktualisieren</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="186"/>
+        <source>Automatically updated list of communication ports if the new modem is connected / disconnected</source>
+        <translation>Die Liste der Schnittstellen wird aktualisiert, wenn ein Modem angeschlossen oder entfernt wird</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="187"/>
+        <source>Show only compatible</source>
+        <translation>Nur kompatible zeigen</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="188"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="189"/>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="207"/>
+        <source>Add networks...</source>
+        <translation>Netzwerk hinzufügen...</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="208"/>
+        <source>Node settings</source>
+        <translation>Netzwerkeinstellungen</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="245"/>
+        <source>Demo line (simulated instruments)</source>
+        <translation>Demoleitung (simulierte Geräte)</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="246"/>
+        <source>A simulated line with several instruments, to try the program without hardware</source>
+        <translation>Eine simulierte Leitung mit mehreren Geräten, um das Programm ohne Hardware zu erproben</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="277"/>
+        <source>&lt;&lt; Less</source>
+        <translation>&lt;&lt; Weniger</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="277"/>
+        <source>More &gt;&gt;</source>
+        <translation>Mehr &gt;&gt;</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="298"/>
+        <source>The selected com port (%1) already in use!</source>
+        <translation>Die gewählte Schnittstelle (%1) wird bereits benutzt!</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="299"/>
+        <source>Choose another port?</source>
+        <translation>Eine andere Schnittstelle wählen?</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceTableModel</name>
+    <message>
+        <location filename="../device_table_model.cpp" line="81"/>
+        <source>No.</source>
+        <translation>Nr.</translation>
+    </message>
+    <message>
+        <location filename="../device_table_model.cpp" line="82"/>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <location filename="../device_table_model.cpp" line="83"/>
+        <source>Factory</source>
+        <translation>Hersteller</translation>
+    </message>
+    <message>
+        <location filename="../device_table_model.cpp" line="84"/>
+        <source>Device type ID</source>
+        <translation>Gerätetyp</translation>
+    </message>
+    <message>
+        <location filename="../device_table_model.cpp" line="85"/>
+        <source>Device ID</source>
+        <translation>Geräte-ID</translation>
+    </message>
+    <message>
+        <location filename="../device_table_model.cpp" line="86"/>
+        <source>Tag</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <location filename="../device_table_model.cpp" line="87"/>
+        <source>Descriptor</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <location filename="../device_table_model.cpp" line="88"/>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <location filename="../device_table_model.cpp" line="89"/>
+        <source>Message</source>
+        <translation>Meldung</translation>
+    </message>
+    <message>
+        <location filename="../device_table_model.cpp" line="90"/>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <location filename="../device_table_model.cpp" line="91"/>
+        <source>Time Stamp</source>
+        <translation>Zeitstempel</translation>
+    </message>
+    <message>
+        <location filename="../device_table_model.cpp" line="92"/>
+        <source>TX count</source>
+        <translation>TX-Zähler</translation>
+    </message>
+    <message>
+        <location filename="../device_table_model.cpp" line="93"/>
+        <source>RX count</source>
+        <translation>RX-Zähler</translation>
+    </message>
+    <message>
+        <location filename="../device_table_model.cpp" line="94"/>
+        <source>Value</source>
+        <translation>Messwert</translation>
+    </message>
+</context>
+<context>
+    <name>LogTableModel</name>
+    <message>
+        <location filename="../log_table_model.cpp" line="77"/>
+        <source>Systime</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <location filename="../log_table_model.cpp" line="79"/>
+        <source>Source</source>
+        <translation>Quelle</translation>
+    </message>
+    <message>
+        <location filename="../log_table_model.cpp" line="79"/>
+        <source>Class</source>
+        <translation>Klasse</translation>
+    </message>
+    <message>
+        <location filename="../log_table_model.cpp" line="81"/>
+        <source>Message</source>
+        <translation>Meldung</translation>
+    </message>
+</context>
+<context>
+    <name>LogWindow</name>
+    <message>
+        <location filename="../log_window.cpp" line="97"/>
+        <source>System Log window</source>
+        <translation>Systemprotokoll</translation>
+    </message>
+    <message>
+        <location filename="../log_window.cpp" line="98"/>
+        <source>Log window</source>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <location filename="../log_window.cpp" line="102"/>
+        <source>Communication Log.</source>
+        <translation>Kommunikationsprotokoll</translation>
+    </message>
+    <message>
+        <location filename="../log_window.cpp" line="103"/>
+        <source>Error Log.</source>
+        <translation>Fehlerprotokoll</translation>
+    </message>
+    <message>
+        <location filename="../log_window.cpp" line="104"/>
+        <location filename="../log_window.cpp" line="109"/>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+    <message>
+        <location filename="../log_window.cpp" line="105"/>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <location filename="../log_window.cpp" line="106"/>
+        <source>Select &amp;All</source>
+        <translation>&amp;Alles auswählen</translation>
+    </message>
+    <message>
+        <location filename="../log_window.cpp" line="107"/>
+        <location filename="../log_window.cpp" line="166"/>
+        <source>Save to file...</source>
+        <translation>In Datei speichern...</translation>
+    </message>
+    <message>
+        <location filename="../log_window.cpp" line="108"/>
+        <location filename="../log_window.cpp" line="209"/>
+        <source>Auto append to file</source>
+        <translation>Laufend an Datei anhängen</translation>
+    </message>
+    <message>
+        <location filename="../log_window.cpp" line="166"/>
+        <location filename="../log_window.cpp" line="209"/>
+        <source>Text file (*.txt)</source>
+        <translation>Textdatei (*.txt)</translation>
+    </message>
+    <message>
+        <location filename="../log_window.cpp" line="172"/>
+        <location filename="../log_window.cpp" line="215"/>
+        <source>The file already exists!<byte value="xd"/>
+Overwrite?</source>
+        <translation>Die Datei existiert bereits!<byte value="xd"/>
+Überschreiben?</translation>
+    </message>
+    <message>
+        <location filename="../log_window.cpp" line="182"/>
+        <source>Save successful.</source>
+        <translation>Erfolgreich gespeichert.</translation>
+    </message>
+    <message>
+        <location filename="../log_window.cpp" line="185"/>
+        <source>The log could not be saved to %1.<byte value="xd"/>
+Check that the folder exists and can be written.</source>
+        <translation>Das Protokoll konnte nicht in %1 gespeichert werden.<byte value="xd"/>
+Prüfen Sie, ob der Ordner existiert und beschreibbar ist.</translation>
+    </message>
+    <message>
+        <location filename="../log_window.cpp" line="199"/>
+        <source>Continue saving the file was last used?<byte value="xd"/>
+Last used file is: %1</source>
+        <translation>In die zuletzt benutzte Datei weiterschreiben?<byte value="xd"/>
+Zuletzt benutzte Datei: %1</translation>
+    </message>
+    <message>
+        <location filename="../log_window.cpp" line="226"/>
+        <source>Error!<byte value="xd"/>
+Create or open the specified file failed!</source>
+        <translation>Fehler!<byte value="xd"/>
+Die angegebene Datei konnte nicht angelegt oder geöffnet werden!</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <location filename="../main_window.cpp" line="283"/>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="284"/>
+        <source>&amp;Network</source>
+        <translation>&amp;Netzwerk</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="285"/>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="286"/>
+        <source>&amp;Window</source>
+        <translation>&amp;Fenster</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="287"/>
+        <source>&amp;Setup</source>
+        <translation>&amp;Einstellungen</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="288"/>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="289"/>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="290"/>
+        <source>Add Network</source>
+        <translation>Netzwerk hinzufügen</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="291"/>
+        <source>Del Network</source>
+        <translation>Netzwerk löschen</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="292"/>
+        <source>Del All Network</source>
+        <translation>Alle Netzwerke löschen</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="293"/>
+        <source>Detect start all node</source>
+        <translation>Alle Netzwerke absuchen</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="294"/>
+        <source>Detect all node</source>
+        <translation>Alle Netzwerke absuchen</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="295"/>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="296"/>
+        <source>System Log window</source>
+        <translation>Systemprotokoll</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="297"/>
+        <source>Node Log Window(s)</source>
+        <translation>Netzwerkprotokolle</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="298"/>
+        <source>Show All</source>
+        <translation>Alle zeigen</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="299"/>
+        <source>Hide All</source>
+        <translation>Alle ausblenden</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="300"/>
+        <source>Next window</source>
+        <translation>Nächstes Fenster</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="301"/>
+        <source>Previous window</source>
+        <translation>Vorheriges Fenster</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="302"/>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="303"/>
+        <source>About...</source>
+        <translation>Über...</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="323"/>
+        <source>Your settings cannot be kept: %1<byte value="xd"/>
+The program runs with its default settings and will not save changes. Check that the folder exists and that you may write to it.</source>
+        <translation>Ihre Einstellungen können nicht gespeichert werden: %1<byte value="xd"/>
+Das Programm läuft mit den Vorgaben und speichert keine Änderungen. Prüfen Sie, ob der Ordner existiert und ob Sie darin schreiben dürfen.</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="441"/>
+        <source>The maximum number of nodes: %1, you can not create more!</source>
+        <translation>Höchstzahl der Netzwerke: %1, es können keine weiteren angelegt werden!</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="543"/>
+        <source>Are you sure you want to delete %1 Node?</source>
+        <translation>Netzwerk %1 wirklich löschen?</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="553"/>
+        <source>Are you sure you want to delete all the Node?</source>
+        <translation>Wirklich alle Netzwerke löschen?</translation>
+    </message>
+</context>
+<context>
+    <name>NodeListForm</name>
+    <message>
+        <location filename="../node_list_form.cpp" line="125"/>
+        <source>Node %1[%2] - Device list...</source>
+        <translation>Netzwerk %1[%2] - Geräteliste...</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="207"/>
+        <source>Detect</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="208"/>
+        <source>Search device</source>
+        <translation>Geräte suchen</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="209"/>
+        <source>Stop detect</source>
+        <translation>Suche anhalten</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="210"/>
+        <source>Node Settings</source>
+        <translation>Netzwerkeinstellungen</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="211"/>
+        <source>Polling</source>
+        <translation>Abfrage</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="212"/>
+        <source>Connect</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="213"/>
+        <source>Disconnect</source>
+        <translation>Trennen</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="214"/>
+        <source>Log Window On/Off</source>
+        <translation>Protokoll ein/aus</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="215"/>
+        <source>Clear Device counters</source>
+        <translation>Gerätezähler löschen</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="216"/>
+        <source>Clear all device counters</source>
+        <translation>Alle Gerätezähler löschen</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="217"/>
+        <source>Measuring window On</source>
+        <translation>Messfenster ein</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="218"/>
+        <source>All measuring window On</source>
+        <translation>Alle Messfenster ein</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="219"/>
+        <source>Close all measure window</source>
+        <translation>Alle Messfenster schließen</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="220"/>
+        <source>Select invert</source>
+        <translation>Auswahl umkehren</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="284"/>
+        <source>The communication port disappeared or no longer exists!<byte value="xd"/>
+Check the Modem and / or the communication port!</source>
+        <translation>Die Schnittstelle ist verschwunden oder existiert nicht mehr!<byte value="xd"/>
+Prüfen Sie das Modem und / oder die Schnittstelle!</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="310"/>
+        <source>Reading the devices &quot;Tag&quot; processing...</source>
+        <translation>Die &quot;Tags&quot; der Geräte werden gelesen...</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="342"/>
+        <source>Error: </source>
+        <translation>Fehler: </translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="370"/>
+        <source>Could not open port!<byte value="xd"/>
+Check the settings and the port!</source>
+        <translation>Die Schnittstelle konnte nicht geöffnet werden!<byte value="xd"/>
+Prüfen Sie die Einstellungen und die Schnittstelle!</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="373"/>
+        <source><byte value="xd"/>
+<byte value="xd"/>
+Your account may not use the serial ports: it needs to be a member of the group &quot;dialout&quot;. Add it with<byte value="xd"/>
+    sudo adduser $USER dialout<byte value="xd"/>
+then log out and in again.</source>
+        <translation><byte value="xd"/>
+<byte value="xd"/>
+Ihr Benutzerkonto darf die seriellen Schnittstellen nicht benutzen: es muss Mitglied der Gruppe &quot;dialout&quot; sein. Fügen Sie es hinzu mit<byte value="xd"/>
+    sudo adduser $USER dialout<byte value="xd"/>
+und melden Sie sich ab und wieder an.</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="409"/>
+        <source>Scanning network...</source>
+        <translation>Netzwerk wird abgesucht...</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="410"/>
+        <source>Node %1[%2]</source>
+        <translation>Netzwerk %1[%2]</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="422"/>
+        <source>Are you sure the process terminated?</source>
+        <translation>Den Vorgang wirklich abbrechen?</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="503"/>
+        <source>Polling progress...  %1, %2</source>
+        <translation>Abfrage läuft...  %1, %2</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="506"/>
+        <source>Polling Max Timer Active! - Remaining time: %1</source>
+        <translation>Höchstdauer der Abfrage läuft! - Restzeit: %1</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="561"/>
+        <source>The network is busy now; the change was not written.<byte value="xd"/>
+Try again when the running process has ended.</source>
+        <translation>Das Netzwerk ist gerade beschäftigt; die Änderung wurde nicht geschrieben.<byte value="xd"/>
+Versuchen Sie es erneut, wenn der laufende Vorgang beendet ist.</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="621"/>
+        <source>You can not disconnect because the polling is progressing now!</source>
+        <translation>Trennen ist nicht möglich, solange die Abfrage läuft!</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="669"/>
+        <source>Error! Unable to open com port!</source>
+        <translation>Fehler! Die Schnittstelle kann nicht geöffnet werden!</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectWindow</name>
+    <message>
+        <location filename="../project_window.cpp" line="51"/>
+        <source>Node list</source>
+        <translation>Netzwerkliste</translation>
+    </message>
+    <message>
+        <location filename="../project_window.cpp" line="53"/>
+        <source>HOST PC</source>
+        <translation>HOST-PC</translation>
+    </message>
+    <message>
+        <location filename="../project_window.cpp" line="55"/>
+        <source>Add network</source>
+        <translation>Netzwerk hinzufügen</translation>
+    </message>
+    <message>
+        <location filename="../project_window.cpp" line="56"/>
+        <source>Del network</source>
+        <translation>Netzwerk löschen</translation>
+    </message>
+    <message>
+        <location filename="../project_window.cpp" line="57"/>
+        <source>Del all network</source>
+        <translation>Alle Netzwerke löschen</translation>
+    </message>
+    <message>
+        <location filename="../project_window.cpp" line="114"/>
+        <source>Devices: %1</source>
+        <translation>Geräte: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ScanningNetworkForm</name>
+    <message>
+        <location filename="../scanning_network_form.cpp" line="31"/>
+        <source>Please wait...</source>
+        <translation>Bitte warten...</translation>
+    </message>
+    <message>
+        <location filename="../scanning_network_form.cpp" line="32"/>
+        <source>Abort</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <location filename="../scanning_network_form.cpp" line="47"/>
+        <source>The aborting in progress...</source>
+        <translation>Wird abgebrochen...</translation>
+    </message>
+    <message>
+        <location filename="../scanning_network_form.cpp" line="52"/>
+        <source>Detecting...  Short address: </source>
+        <translation>Suche...  Kurzadresse: </translation>
+    </message>
+    <message>
+        <location filename="../scanning_network_form.cpp" line="54"/>
+        <source>Device found</source>
+        <translation>Gerät gefunden</translation>
+    </message>
+    <message>
+        <location filename="../scanning_network_form.cpp" line="55"/>
+        <source>Device Not found</source>
+        <translation>Kein Gerät gefunden</translation>
+    </message>
+    <message>
+        <location filename="../scanning_network_form.cpp" line="56"/>
+        <source>not found, go to next</source>
+        <translation>nicht gefunden, weiter</translation>
+    </message>
+    <message>
+        <location filename="../scanning_network_form.cpp" line="57"/>
+        <source>found, go to next</source>
+        <translation>gefunden, weiter</translation>
+    </message>
+    <message>
+        <location filename="../scanning_network_form.cpp" line="58"/>
+        <source>Device found, not supported</source>
+        <translation>Gerät gefunden, nicht unterstützt</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,127 @@
+// The main window across restarts (settings and docking layout kept in the settings file), the
+// language switch, and a settings folder that cannot be written.
+#include "app_test_support.h"
+
+#include "app/add_network_dialog.h"
+#include "app/main_window.h"
+#include "app/node_list_form.h"
+#include "app/project_window.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QMenu>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void SettingsAndDockingSurviveARestart() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    {
+      TProgramSettings settings;
+      settings.Load();
+      MainWindow window(loop, settings, StartOptions{});
+      window.show();
+      // First start: the project window docked left and shown, the system log hidden.
+      QCOMPARE(window.dockWidgetArea(window.ProjectDock()), Qt::LeftDockWidgetArea);
+      QVERIFY(window.ProjectDock()->isVisible());
+      QVERIFY(window.SystemLogDock()->isHidden());
+      window.addDockWidget(Qt::RightDockWidgetArea, window.ProjectDock());
+      window.SystemLogDock()->show();
+      QVERIFY(window.SetLanguage(QStringLiteral("de")));
+      window.close();
+    }
+    TProgramSettings settings;
+    settings.Load();
+    QVERIFY(QFile::exists(QString::fromStdString(settings.FileName())));
+    QCOMPARE(settings.Ini().ReadInteger("ProjectForm", "Docked_State_Index", -1), 2LL);
+    QVERIFY(!settings.Ini().SectionExists("DefaultNetworkSettings"));  // written only when changed
+    MainWindow window(loop, settings, StartOptions{});
+    window.show();
+    QCOMPARE(window.dockWidgetArea(window.ProjectDock()), Qt::RightDockWidgetArea);
+    QVERIFY(window.SystemLogDock()->isVisible());
+    QCOMPARE(window.Language(), QStringLiteral("de"));
+    QVERIFY(window.SetLanguage(QStringLiteral("en")));
+    window.close();
+  }
+
+  void TheLanguageSwitchChangesTheTexts() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    TProgramSettings settings;
+    MainWindow window(loop, settings, StartOptions{});
+    TNodeNetworkSettingsHolder demo;
+    demo.SetSelectedComPort("demo");
+    NodeListForm* form = window.CreateNetworkWith(demo);
+    QCOMPARE(window.AddNetworkAction()->text(), QStringLiteral("Add Network"));
+    QVERIFY(window.SetLanguage(QStringLiteral("de")));
+    QCOMPARE(window.AddNetworkAction()->text(), QStringLiteral("Netzwerk hinzufügen"));
+    QCOMPARE(form->DetectAction()->text(), QStringLiteral("Suchen"));
+    QCOMPARE(window.Project()->windowTitle(), QStringLiteral("Netzwerkliste"));
+    QCOMPARE(window.Dialog()->MoreButton()->text(), QStringLiteral("Mehr >>"));
+    QVERIFY(!window.SetLanguage(QStringLiteral("xx")));
+    QVERIFY(window.SetLanguage(QStringLiteral("en")));
+    QCOMPARE(form->DetectAction()->text(), QStringLiteral("Detect"));
+    // The language menu lists every built translation.
+    QStringList languages;
+    for (QAction* a : window.LanguageMenu()->actions()) languages << a->text();
+    QCOMPARE(languages, QStringList({"English", "Deutsch"}));
+  }
+
+  void DefaultsChosenInTheDialogAreKept() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    {
+      TProgramSettings settings;
+      MainWindow window(loop, settings, StartOptions{});
+      window.show();
+      window.CreateNetwork();
+      AddNetworkDialog* dialog = window.Dialog();
+      QVERIFY(dialog->isVisible());
+      dialog->TimeoutBox()->setValue(1200);
+      dialog->SaveAsDefaultBox()->setChecked(true);
+      dialog->accept();
+      QCoreApplication::processEvents();
+      QCOMPARE(window.NetworkCount(), 1);
+      QCOMPARE(window.DefaultNetworkSettings().CycleTime(), 1200);
+      QCOMPARE(window.NetworkAt(0)->Engine().WaitTimeout(), 1200);
+      window.close();
+    }
+    TProgramSettings settings;
+    settings.Load();
+    QCOMPARE(settings.Ini().ReadInteger("DefaultNetworkSettings", "CycleTime", 0), 1200LL);
+    MainWindow window(loop, settings, StartOptions{});
+    QCOMPARE(window.DefaultNetworkSettings().CycleTime(), 1200);
+  }
+
+  void AnUnwritableSettingsFolderIsReportedAndTheProgramRuns() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    QTemporaryDir home;
+    QFile blocker(home.filePath(QStringLiteral("cfg")));  // a file where the folder should be
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", blocker.fileName().toLocal8Bit());
+    TProgramSettings settings;
+    qputenv("XDG_CONFIG_HOME", saved);
+    QVERIFY(!settings.Writable());
+    MainWindow window(loop, settings, StartOptions{});
+    window.show();
+    QVERIFY(Drive(loop, [&] { return !prompts.Asked.isEmpty(); }, 100));
+    QVERIFY(prompts.Asked.first().startsWith(QStringLiteral("Your settings cannot be kept:")));
+    QVERIFY(window.AddNetworkAction()->isEnabled());
+    QVERIFY(!window.SaveProgramSettings());
+    QVERIFY(QDir(QDir::tempPath()).entryList({QStringLiteral("hartdesk*.ini")}).isEmpty());
+  }
+};
+
+DESK_TEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
