@@ -68,6 +68,7 @@ NodeListForm::NodeListForm(EventLoop& loop, int nodeID, TLogModel& log, QWidget*
   table_->setContextMenuPolicy(Qt::ActionsContextMenu);
   table_->setWordWrap(false);
   for (const ColumnWidth& w : kWidths) table_->setColumnWidth(w.Column, w.Width);
+  table_->horizontalHeader()->setStretchLastSection(true);
   model_->OnCheckChanged = [this](int row, bool on) { CheckChanged(row, on); };
   model_->OnEdited = [this](int row, TDeviceListColumn column, const QString& text) {
     // The edit closes first; questions and the write follow once the editor is gone.

@@ -5,9 +5,11 @@
 #include "app/main_window.h"
 #include "app/node_list_form.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 
@@ -43,7 +45,7 @@ void TakeScreenshots(MainWindow& window, const QString& folder, std::function<vo
     std::fprintf(stderr, "hartdesk: cannot make the folder %s\n", qPrintable(folder));
     return done(1);
   }
-  window.resize(1280, 720);
+  window.resize(1600, 860);
   // The demo line answers at addresses 0 to 7; a short answer timeout keeps the scan brief.
   TNodeNetworkSettingsHolder settings;
   settings.SetSelectedComPort(AddNetworkDialog::kDemoPort);
@@ -74,15 +76,16 @@ void TakeScreenshots(MainWindow& window, const QString& folder, std::function<vo
                 60000,
                 [&window, form, folder, done] {
                   bool ok = Save(&window, folder, QStringLiteral("main-window.png"));
-                  LogWindow* log = window.NodeLogWindow(form->NodeID());
                   QDockWidget* dock = window.NodeLogDock(form->NodeID());
-                  dock->setFloating(true);
-                  dock->resize(900, 320);
+                  window.resize(1280, 860);
+                  window.resizeDocks({dock}, {330}, Qt::Vertical);
+                  QCoreApplication::processEvents();
                   ok &= Save(dock, folder, QStringLiteral("log-window.png"));
-                  (void)log;
                   form->PollingOFF();
                   AddNetworkDialog* dialog = window.Dialog();
                   window.CreateNetwork();
+                  dialog->SetSelectedComPort(AddNetworkDialog::kDemoPort);
+                  if (dialog->MoreButton()->text() != AddNetworkDialog::tr("<< Less")) dialog->MoreButton()->click();
                   QTimer::singleShot(200, &window, [&window, dialog, folder, done, ok]() mutable {
                     dialog->adjustSize();
                     ok &= Save(dialog, folder, QStringLiteral("add-network-dialog.png"));
