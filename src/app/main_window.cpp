@@ -87,6 +87,9 @@ MainWindow::~MainWindow() {
   // The device lists go first: they stop their networks, whose logs live in the entries.
   for (auto& node : nodes_) delete node->Form;
   for (auto& node : nodes_) node->Form = nullptr;
+  // The log windows go before the log models they show, which the entries own.
+  for (auto& node : nodes_) delete node->LogDock;
+  nodes_.clear();
   delete systemLogDock_;
 }
 
