@@ -32,7 +32,7 @@ AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
   setModal(true);
   portLabel_ = new QLabel(this);
   port_ = new QComboBox(this);
-  port_->setMinimumContentsLength(22);
+  port_->setMinimumContentsLength(32);
   port_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   portLabel_->setBuddy(port_);
   refresh_ = new QPushButton(this);

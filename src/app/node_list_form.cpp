@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -41,7 +42,7 @@ struct ColumnWidth {
 };
 constexpr ColumnWidth kWidths[] = {
     {dlc_No, 48},         {dlc_Address, 60},  {dlc_Factory, 90},   {dlc_DevTypeID, 90}, {dlc_DevID, 70},
-    {dlc_Tag, 80},        {dlc_Descriptor, 110}, {dlc_Date, 80},   {dlc_Message, 160},  {dlc_Status, 110},
+    {dlc_Tag, 80},        {dlc_Descriptor, 110}, {dlc_Date, 80},   {dlc_Message, 160},  {dlc_Status, 190},
     {dlc_TimeStamp, 140}, {dlc_TxCount, 60},  {dlc_RxCount, 60},   {dlc_Value, 150},
 };
 
@@ -316,11 +317,28 @@ void NodeListForm::WireNetwork() {
     panels_[2]->setText(Q(Format("Device: %0.2d [%s], %s",
                                  {devIndex, Format("%0.6x", {device ? device->GetDeviceIDData().DevID : 0u}), text})));
   };
-  net.OnDevicesBatchCMDError = [this](THARTNetwork&, const std::string& error, int devIndex, int& mode) {
+  net.OnDevicesBatchCMDError = [this](THARTNetwork& sender, const std::string& error, int devIndex, int& mode) {
     rows_.SetStatus(devIndex, error);
-    // Until decisions can wait for the user, an instrument that does not answer keeps its
-    // texts empty and the batch goes on with the next one.
-    if (mode != rt_errMode_immediately_end_process) mode = rt_errMode_Next;
+    if (mode == rt_errMode_immediately_end_process) {
+      Tell(int(PromptKind::Error), tr("Error: ") + Q(error));
+      return;
+    }
+    // The user decides; the line waits meanwhile and nothing blocks.
+    sender.DecideLater();
+    const bool locked = error == "INWRITE PROTECT!";
+    const QString text = locked ? tr("The device is password protected!\r\nThe given password is wrong, enter the correct "
+                                     "password and try again!")
+                                : Q(error);
+    PromptService::Instance().Ask(
+        PromptRequest{PromptKind::Error, text, locked ? pb_OK | pb_Ignore : pb_Retry | pb_Abort | pb_Cancel, this},
+        [self = QPointer<NodeListForm>(this), locked](int answer) {
+          if (!self) return;
+          THARTNetwork* net = self->FHartNetworks.get();
+          if (locked)
+            net->Decide(answer == pb_OK ? rt_errMode_Retry : rt_errMode_End);
+          else
+            net->Decide(answer == pb_Retry ? rt_errMode_Retry : answer == pb_Abort ? rt_errMode_Next : rt_errMode_End);
+        });
   };
   net.OnDevicesBatchCMDEnd = [this](THARTNetwork&, bool) {
     panels_[2]->clear();
@@ -338,9 +356,18 @@ void NodeListForm::WireNetwork() {
     rows_.SetCounters(index, device.GetTxCount(), device.GetRxCount());
     rows_.SetStatus(index, text);
   };
-  net.OnOneDeviceCMDError = [this](THARTNetwork&, const std::string& error, TRetryErrorMode& mode, int) {
-    mode = rt_errMode_End;
-    Tell(int(PromptKind::Error), tr("Error: ") + Q(error));
+  net.OnOneDeviceCMDError = [this](THARTNetwork& sender, const std::string& error, TRetryErrorMode& mode, int) {
+    if (mode == rt_errMode_immediately_end_process) {
+      Tell(int(PromptKind::Error), tr("Error: ") + Q(error));
+      return;
+    }
+    sender.DecideLater();
+    PromptService::Instance().Ask(PromptRequest{PromptKind::Error, tr("Error: ") + Q(error), pb_Retry | pb_Cancel, this},
+                                  [self = QPointer<NodeListForm>(this)](int answer) {
+                                    if (!self) return;
+                                    THARTNetwork* net = self->FHartNetworks.get();
+                                    net->Decide(answer == pb_Retry ? rt_errMode_Retry : rt_errMode_End);
+                                  });
   };
   net.OnOneDeviceCMDEnd = [this](THARTNetwork&, bool) { UpdateActions(); };
   net.OnPollingDevicesStart = [this](THARTNetwork&, int) { UpdateActions(); };

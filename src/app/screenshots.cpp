@@ -63,7 +63,9 @@ void TakeScreenshots(MainWindow& window, const QString& folder, std::function<vo
     std::fprintf(stderr, "hartdesk: the demo network did not scan and poll in time\n");
     done(1);
   };
-  WaitFor([form] { return form->Rows().Count() > 0 && form->Network().IsSystemIdle(); }, 60000,
+  // Scanned, and the tags read after the scan.
+  WaitFor([form] { return form->Rows().Count() > 0 && form->Network().IsSystemIdle() && !form->Rows().Row(0).Tag.empty(); },
+          60000,
           [&window, form, folder, done, failed] {
             for (int i = 0; i < form->Rows().Count(); ++i) form->MeasWindowOnOFF(i, true);
             form->PollingON();
