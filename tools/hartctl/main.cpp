@@ -1,6 +1,7 @@
 // hartctl: a HART line from the command line.
 #include "commands.h"
 #include "port_commands.h"
+#include "file_commands.h"
 
 #include "core/format.h"
 
@@ -28,6 +29,7 @@ const char kUsage[] =
     "      Lists the serial ports, the maker's modems among them and the demo line (see --help).\n"
     "  hartctl modem PORT [--set KEY=VALUE]... [--pin-file FILE]\n"
     "      Reads and changes the configuration of the maker's LNK-330 modem (see --help).\n"
+    "  hartctl params|table|echomap PORT --address N ...   (see hartctl params --help)\n"
     "\n"
     "PORT is a serial device (e.g. /dev/ttyUSB0) or \"demo\" for the simulated demo line.\n"
     "Options:\n"
@@ -129,6 +131,7 @@ bool Parse(int argc, char** argv, Parsed& p, std::string& error) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "modem") return RunModemCommand(argc - 1, argv + 1);
   if (argc > 1 && std::string(argv[1]) == "ports") return RunPortsCommand(argc - 1, argv + 1);
+  if (argc > 1 && IsFileCommand(argv[1])) return RunFileCommand(argc, argv);
   Parsed parsed;
   std::string error;
   if (!Parse(argc, argv, parsed, error)) {

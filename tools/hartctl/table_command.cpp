@@ -1,0 +1,66 @@
+// hartctl table: saves and loads an instrument's linearisation table.
+#include "file_commands.h"
+
+#include "core/format.h"
+#include "data/files/vmt_save_and_loader.h"
+
+#include <cstdio>
+
+namespace {
+
+void Save(InstrumentSession& session, THART_QorGeneric& maker, const FileCommandOptions& o) {
+  TVMTSaveAndLoader saver;
+  saver.SetDeviceInfo(&maker.GetDeviceIdentData());
+  saver.SetSavingVMTHolder(&maker.GetVMTTable());
+  saver.SaveAndLoadSettings().SetCRCCheckSumOn(o.Crc);
+  SaveAndFinish(session, saver, o.Save);
+}
+
+void Load(InstrumentSession& session, THART_QorGeneric& maker, const FileCommandOptions& o) {
+  TVMTHolder& table = maker.GetVMTTable();
+  TVMTSaveAndLoader loader;
+  loader.SetDeviceInfo(&maker.GetDeviceIdentData());
+  loader.SetSavingVMTHolder(&table);
+  RefuseForeignOrDamagedFiles(loader);
+  const int loaded = loader.LoadFromFile(o.Load);
+  const int code = loader.LastErrorCodeATLoad();
+  if (loaded == 0) {
+    session.Finish(1, "Loading " + o.Load + " failed: " + FileResultText(code) + " Nothing was written.");
+    return;
+  }
+  if (!table.TableCheckIsOk(false)) {
+    session.Finish(1, "The table in " + o.Load +
+                          " cannot be used: levels and volumes must rise from pair to pair. Nothing was written.");
+    return;
+  }
+  if (!ProvidePasswordWhenLocked(session, maker, o)) return;
+  const int pairs = table.GetTableSize();
+  maker.PrepareVMTWriteBatch();
+  session.RunBatch(sys_stat_SendVMT, [&session, pairs](bool ok) {
+    std::printf("written=%d\n", pairs);
+    if (!ok || session.RefusedAnswers() > 0)
+      session.Finish(1, Format("The instrument refused %d of the table's writes.", {session.RefusedAnswers()}));
+    else
+      session.Finish(0);
+  });
+}
+
+}  // namespace
+
+int RunTable(const FileCommandOptions& options) {
+  InstrumentSession session(options.Line, options.Address);
+  return session.Run([&](THART_QorGeneric& maker, TDev_HartGeneric&) {
+    // The table is read first: a save needs it, and a load learns whether the instrument is locked.
+    maker.PrepareVMTReadBatch();
+    session.RunBatch(sys_stat_GETVMT, [&session, &maker, &options](bool ok) {
+      if (!ok) {
+        session.Finish(1, "Reading the linearisation table failed.");
+        return;
+      }
+      if (!options.Save.empty())
+        Save(session, maker, options);
+      else
+        Load(session, maker, options);
+    });
+  });
+}
