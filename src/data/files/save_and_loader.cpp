@@ -190,6 +190,16 @@ int TSaveAndLoader::LoadFile(const std::string& fileName) {
   return ReadForm(form, content);
 }
 
+int TSaveAndLoader::LoadFromContent(const std::string& content, TSavedFajlTypes form) {
+  FLastErrCode_AT_Load = 0;
+  if (form == sft_NotDefined) form = LoadFormByContent(std::string_view(content).substr(0, 1024));
+  if (form == sft_NotDefined) {
+    SetLoadError(FileResult::UnknownKind);
+    return 0;
+  }
+  return ReadForm(form, content);
+}
+
 int TSaveAndLoader::ParseXml(const std::string& content, pugi::xml_document& document) {
   return document.load_buffer(content.data(), content.size()) ? 0 : FileResult::NotReadable;
 }

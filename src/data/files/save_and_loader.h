@@ -31,6 +31,9 @@ public:
   // Writes the selected items to `fileName` in the form the settings choose; the number of items
   // written (0 on any error, and then an existing file is left as it was).
   int SaveToFile(const std::string& fileName, bool overwrite);
+  // Reads `content` as a file of `form` (what a file's bytes would give; for readers of
+  // clipboard text and for fuzzing). The number of items loaded.
+  int LoadFromContent(const std::string& content, TSavedFajlTypes form);
   int LastErrorCodeATSave() const { return FLastErrCode_AT_Save; }
   int LastErrorCodeATLoad() const { return FLastErrCode_AT_Load; }
   // The system's error text of the last save that could not write its file.
