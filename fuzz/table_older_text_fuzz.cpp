@@ -1,0 +1,7 @@
+// Any older text form of a linearisation table file.
+#include "file_reader_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  TableFileAccepted(data, size, sft_TEXTFile);
+  return 0;
+}
