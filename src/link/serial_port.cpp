@@ -146,6 +146,8 @@ bool TCustomSerialPort::Open() {
 void TCustomSerialPort::Close() {
   if (!Connected()) return;
   DoBeforeClose();
+  // The modem sees the program go: DTR low before the port closes (the device drops RTS).
+  if (device_->DTR()) device_->SetDTR(false);
   device_->Close();
   DoAfterClose();
 }

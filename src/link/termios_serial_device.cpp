@@ -101,6 +101,9 @@ bool TermiosSerialDevice::Open(const std::string& name, std::string& error) {
 }
 
 void TermiosSerialDevice::Close() {
+  // Neither line stays raised after the program lets go of the port.
+  ModemLines(TIOCM_RTS | TIOCM_DTR, false);
+  dtr_ = false;
   if (watch_) loop_.Unwatch(watch_);
   watch_ = 0;
   if (fd_ >= 0) ::close(fd_);

@@ -84,6 +84,8 @@ public:
   void SpecialDetect(int MaxRetryNum, bool OnlyFirstDetectOn, int end_cim, int start_cim);
   void DetectCancel();
   bool DetectingIsProgress() const { return FDetectInProgress; }
+  // The polling address detection is asking (or asked last).
+  int DetectingAddress() const { return detectindex; }
   // The instrument object that detection is asking right now; its identity is that of the
   // instrument just reported to OnDeviceSearchingProgress (found, not supported or duplicate).
   const THART_Generic* DetectionProbe() const { return HART_DeviceForDetection.get(); }

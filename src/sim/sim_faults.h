@@ -15,4 +15,6 @@ struct SimFaults {
   // How many answers the faults affect before they clear themselves; -1 means all of them.
   // A silent instrument counts each request it ignores as one answer.
   int Answers = -1;
+  // How many requests are answered cleanly before the faults begin (0: at once).
+  int AfterAnswers = 0;
 };

@@ -97,8 +97,13 @@ std::optional<SimAnswer> SimInstrument::Answer(const SimRequest& request, std::i
   lastRequest_ = request;
 
   // The faults in force for this answer; a limited run of faulty answers counts down.
-  const SimFaults faults = Faults;
-  if (Faults.Answers > 0 && --Faults.Answers == 0) Faults = SimFaults{};
+  SimFaults faults = Faults;
+  if (Faults.AfterAnswers > 0) {
+    --Faults.AfterAnswers;
+    faults = SimFaults{};
+  } else if (Faults.Answers > 0 && --Faults.Answers == 0) {
+    Faults = SimFaults{};
+  }
   if (faults.Silent) return std::nullopt;
 
   SimReply reply;

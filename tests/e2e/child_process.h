@@ -1,6 +1,6 @@
 #pragma once
-// Starts a program of this build as a child with its standard output on a pipe, for the
-// end-to-end tests; the child is killed when the object goes.
+// Starts a program of this build as a child with its standard output (and, if asked, its
+// standard error) on a pipe, for the end-to-end tests; the child is killed when the object goes.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,12 +12,15 @@
 
 class ChildProcess {
 public:
-  explicit ChildProcess(std::vector<std::string> args) {
+  enum class TStderr { Inherit, ToStdout };
+
+  explicit ChildProcess(std::vector<std::string> args, TStderr err = TStderr::Inherit) {
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       dup2(out[1], STDOUT_FILENO);
+      if (err == TStderr::ToStdout) dup2(out[1], STDERR_FILENO);
       close(out[0]);
       close(out[1]);
       std::vector<char*> argv;
@@ -64,6 +67,20 @@ public:
     waitpid(pid_, &status, 0);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Sends `signal` (the child keeps running until it ends by itself).
+  void Signal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
+  }
+  // Lines until one that contains `text` (true), or an empty line, time-out or EOF (false);
+  // `seen` collects them.
+  bool ReadUntil(const std::string& text, std::string& seen, int timeoutMs = 20000) {
+    while (true) {
+      const std::string line = ReadLine(timeoutMs);
+      seen += line + "\n";
+      if (line.find(text) != std::string::npos) return true;
+      if (line.empty()) return false;
+    }
   }
   void Kill() {
     if (pid_ <= 0) return;

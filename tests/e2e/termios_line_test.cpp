@@ -10,9 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <sstream>
 
 namespace {
 
@@ -94,57 +91,6 @@ TEST_F(TermiosLine, TheSimulatorGoingAwayMidTransactionIsOnePortLoss) {
   EXPECT_TRUE(engine.TerminatedErrorOn());
   EXPECT_EQ(cst_FAILED, engine.ComState());
   EXPECT_FALSE(SendCommand0(0));  // refused until the port is opened again
-}
-
-TEST(Hartctl, ScanListsEveryInstrumentOfTheLineWithItsTag) {
-  ChildProcess sim{{HARTSIM_PATH, "--pty", "--turnaround", "5"}};
-  const std::string path = sim.ReadLine();
-  ChildProcess ctl{{HARTCTL_PATH, "scan", path, "--to", "8", "--timeout", "300", "--gap", "100"}};
-  const std::string out = ctl.ReadAll();
-  EXPECT_EQ(0, ctl.Wait());
-  EXPECT_NE(std::string::npos,
-            out.find("address=0 manufacturer=151 device_type=3 device_id=0A1B01 hart=5 tag=LT-101 supported=yes\n"))
-      << out;
-  EXPECT_NE(std::string::npos, out.find("address=1 manufacturer=151 device_type=4 device_id=0A2C02 hart=7 tag=LT-102 "))
-      << out;
-  EXPECT_NE(std::string::npos, out.find("address=7 manufacturer=38 device_type=6 device_id=26A107 hart=5 tag= supported=no\n"))
-      << out;
-  EXPECT_EQ(7, std::count(out.begin(), out.end(), '\n')) << out;
-}
-
-TEST(Hartctl, PollPrintsOneLinePerTurn) {
-  ChildProcess sim{{HARTSIM_PATH, "--pty", "--turnaround", "5"}};
-  const std::string path = sim.ReadLine();
-  ChildProcess ctl{{HARTCTL_PATH, "poll", path, "--address", "0", "--count", "3", "--timeout", "300", "--gap", "100"}};
-  const std::string out = ctl.ReadAll();
-  EXPECT_EQ(0, ctl.Wait());
-  std::istringstream lines(out);
-  std::string line;
-  int turns = 0;
-  while (std::getline(lines, line)) {
-    float pv, current, percent;
-    char unit[16];
-    ASSERT_EQ(4, std::sscanf(line.c_str(), "pv=%f unit=%15s current=%f percent=%f", &pv, unit, &current, &percent)) << line;
-    EXPECT_STREQ("m", unit);
-    EXPECT_GT(current, 3.9f);  // polling address 0: the loop current follows the level
-    EXPECT_NEAR(4.0f + 16.0f * percent / 100.0f, current, 0.05f) << line;
-    ++turns;
-  }
-  EXPECT_EQ(3, turns) << out;
-}
-
-TEST(Hartctl, PollingAnAddressWithoutAnInstrumentSaysSo) {
-  ChildProcess sim{{HARTSIM_PATH, "--pty", "--turnaround", "5"}};
-  const std::string path = sim.ReadLine();
-  ChildProcess ctl{{HARTCTL_PATH, "poll", path, "--address", "9", "--timeout", "100", "--gap", "50"}};
-  EXPECT_EQ("", ctl.ReadAll());
-  EXPECT_EQ(1, ctl.Wait());
-}
-
-TEST(Hartctl, APortThatIsNotASerialDeviceIsRefusedPlainly) {
-  ChildProcess ctl{{HARTCTL_PATH, "scan", "/dev/null"}};
-  ctl.ReadAll();
-  EXPECT_EQ(1, ctl.Wait());
 }
 
 }  // namespace

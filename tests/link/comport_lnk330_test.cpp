@@ -191,7 +191,9 @@ TEST_F(ComportTest, OpenAndCloseHooksRunInOrderAndLeaveDTRLow) {
   device->dtr = true;
   ASSERT_TRUE(port->Open());
   EXPECT_FALSE(device->dtr);
+  port->SetDTR(true);
   port->Close();
+  EXPECT_FALSE(device->dtr);  // a closed port leaves DTR low
   EXPECT_THAT(steps, ElementsAre("channel:before DTR", "channel:after open", "after open DTR=0",
                                  "channel:before close", "before close", "channel:after close", "after close"));
 

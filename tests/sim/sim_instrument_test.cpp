@@ -204,6 +204,14 @@ TEST(SimInstrument, LimitedFaultsClearThemselves) {
   EXPECT_EQ(kRcBusy, DecodeAnswer(sim.Ask(ShortRequest(5, 0))).ResponseCode);
   EXPECT_EQ(kRcSuccess, DecodeAnswer(sim.Ask(ShortRequest(5, 0))).ResponseCode);
   EXPECT_FALSE(sim.instrument.Faults.Busy);
+
+  // Faults that begin after some clean answers.
+  sim.instrument.Faults.Busy = true;
+  sim.instrument.Faults.AfterAnswers = 1;
+  sim.instrument.Faults.Answers = 1;
+  EXPECT_EQ(kRcSuccess, DecodeAnswer(sim.Ask(ShortRequest(5, 0))).ResponseCode);
+  EXPECT_EQ(kRcBusy, DecodeAnswer(sim.Ask(ShortRequest(5, 0))).ResponseCode);
+  EXPECT_EQ(kRcSuccess, DecodeAnswer(sim.Ask(ShortRequest(5, 0))).ResponseCode);
 }
 
 TEST(SimLine, EveryInstrumentHearsTheRequestAndTheAddressedOneAnswers) {

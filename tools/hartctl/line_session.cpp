@@ -7,6 +7,13 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+void AddLineOptions(OptionParser& parser, LineOptions& options) {
+  parser.Positional("PORT", options.Port, "a serial device (e.g. /dev/ttyUSB0) or \"demo\" for the simulated demo line");
+  parser.Number("--timeout", "MS", 1, 60000, options.WaitTimeout, "wait for the first answer byte, in ms");
+  parser.Number("--gap", "MS", 1, 60000, options.GapTime, "quiet time that ends an answer, in ms");
+  parser.Flag("--log", options.Log, "write the communication log to standard error");
+}
+
 void LineSession::StderrLog::Add_Log(const std::string& className, const std::string& message, LogClass_Type) {
   std::fprintf(stderr, "%-8s %s\n", className.c_str(), OneLine(message).c_str());
 }
@@ -23,10 +30,7 @@ LineSession::LineSession(const LineOptions& options) : options_(options) {
   Network.FOnlyFirstDetect = false;  // a scan lists every instrument of the range
 }
 
-LineSession::~LineSession() {
-  Network.SetComEngine(nullptr);
-  engine_.Close();
-}
+LineSession::~LineSession() { ClosePort(); }
 
 bool LineSession::Open() {
   engine_.Open();
@@ -40,4 +44,24 @@ bool LineSession::Open() {
 void LineSession::Fail(const std::string& error, int code) {
   if (!error.empty()) std::fprintf(stderr, "hartctl: %s\n", OneLine(error).c_str());
   Loop.Quit(code);
+}
+
+int LineSession::Run() {
+  const int code = Loop.Run();
+  ClosePort();
+  return code;
+}
+
+void LineSession::Stop(int signal) {
+  if (OnStop)
+    OnStop(signal);
+  else
+    Fail("", 128 + signal);
+}
+
+void LineSession::ClosePort() {
+  // The network lets go of the engine first, so closing reaches no activity's handler.
+  Network.SetComEngine(nullptr);
+  engine_.OnComStateChanged = nullptr;
+  engine_.Close();
 }

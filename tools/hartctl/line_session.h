@@ -1,13 +1,17 @@
 #pragma once
-// What every hartctl command needs: the event loop, the port (a tty or the demo line), the
-// engine with the network's timing, the network object, and a plain report of what went wrong.
+// What every hartctl command that talks to a line needs: the event loop, the port (a tty or the
+// demo line), the engine with the network's timing, the network object, a plain report of what
+// went wrong, and a clean stop on Ctrl+C or SIGTERM (the port closed, DTR and RTS dropped).
 #include "sim/line_ports.h"
+#include "option_parser.h"
+#include "stop_signals.h"
 
 #include "core/poll_event_loop.h"
 #include "link/com_engine.h"
 #include "network/hart_network.h"
 #include "network/node_network_settings_holder.h"
 
+#include <functional>
 #include <string>
 
 struct LineOptions {
@@ -16,6 +20,9 @@ struct LineOptions {
   int GapTime = TNodeNetworkSettingsHolder::kDefaultGapTime;
   bool Log = false;
 };
+
+// PORT and the line options (--timeout, --gap, --log) of a command.
+void AddLineOptions(OptionParser& parser, LineOptions& options);
 
 class LineSession {
 public:
@@ -26,7 +33,12 @@ public:
   bool Open();
   // Ends the command with `code`, first printing `error` (if any) on standard error.
   void Fail(const std::string& error, int code = 1);
-  int Run() { return Loop.Run(); }
+  // Runs until the command ends; the port is closed before it returns.
+  int Run();
+
+  // Ctrl+C or SIGTERM: the command says what it has and ends through Fail. Without a handler
+  // the command ends with 128 + the signal number, as a shell reports a stopped program.
+  std::function<void(int signal)> OnStop;
 
   PollEventLoop Loop;
   THARTNetwork Network{Loop, 1};
@@ -37,10 +49,14 @@ private:
     void Add_Log(const std::string& className, const std::string& message, LogClass_Type) override;
   };
 
+  void Stop(int signal);
+  void ClosePort();
+
   LineOptions options_;
   LinePorts ports_{Loop};
   TComEngine engine_{Loop, ports_.Factory()};
   StderrLog log_;
+  StopSignals signals_{Loop, [this](int signal) { Stop(signal); }};
 };
 
 // "\r\n" of the program's texts as a blank, for one-line messages.

@@ -1,144 +1,117 @@
 // hartctl: a HART line from the command line.
 #include "commands.h"
-#include "port_commands.h"
 #include "file_commands.h"
-
-#include "core/format.h"
+#include "port_commands.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-const char kUsage[] =
-    "Usage:\n"
-    "  hartctl scan PORT [--from A] [--to B] [options]\n"
-    "      Detects the instruments at polling addresses A to B (default 0 to 15) and prints one line\n"
-    "      per instrument: address, manufacturer, device type, device ID, HART revision, tag, and\n"
-    "      whether this program supports it.\n"
-    "  hartctl poll PORT --address N [--count K] [options]\n"
-    "      Polls the instrument at polling address N and prints its primary value, unit, loop\n"
-    "      current and percent of range once per turn (K turns, or until stopped).\n"
-    "  hartctl record PORT --address N --out FILE [--count K | --seconds S] [options]\n"
-    "      Polls the instrument at polling address N and appends one record per turn to the\n"
-    "      record file FILE (as the trend window writes it: header line, then time stamp and\n"
-    "      values), K records or for S seconds, or until stopped. An existing file is continued\n"
-    "      when its header fits.\n"
+// hartctl record: polls one instrument into a record file.
+class RecordCommand : public HartctlCommand {
+public:
+  std::string Name() const override { return "record"; }
+  std::string Summary() const override {
+    return "Polls the instrument at polling address N and appends one record per turn to the record file\n"
+           "FILE (as the trend window writes it: header line, then time stamp and values), K records or\n"
+           "for S seconds, or until stopped with Ctrl+C. An existing file is continued when its header fits.";
+  }
+  void Declare(OptionParser& parser) override {
+    AddLineOptions(parser, options_.Line);
+    parser.Number("--address", "N", 0, THARTNetwork::kMaxPollingAddress, options_.Address, "polling address", "required");
+    parser.Text("--out", "FILE", options_.Out, "the record file (required)");
+    parser.Number("--count", "K", 1, 1000000, options_.Count, "records to write", "default: until stopped");
+    parser.Number("--seconds", "S", 1, 100000000, options_.Seconds, "how long to record", "default: until stopped");
+  }
+  std::string Check(const OptionParser&) const override {
+    if (options_.Address < 0 || options_.Out.empty() || (options_.Count > 0 && options_.Seconds > 0))
+      return "record needs --address and --out, and takes --count or --seconds, not both.";
+    return {};
+  }
+  int Run() override { return RunRecord(options_); }
+
+private:
+  RecordOptions options_;
+};
+
+// Every command of hartctl, in the order --help lists them.
+std::vector<std::unique_ptr<HartctlCommand>> Commands() {
+  std::vector<std::unique_ptr<HartctlCommand>> commands;
+  commands.push_back(MakeScanCommand());
+  commands.push_back(MakePollCommand());
+  commands.push_back(std::make_unique<RecordCommand>());
+  return commands;
+}
+
+const char kFooter[] =
+    "Options take their value as \"--opt value\" or \"--opt=value\"; each may be given once.\n"
+    "Exit status: 0 done, 1 failed or a communication error happened (details on standard error),\n"
+    "2 wrong command line, 128 + signal when stopped early (Ctrl+C: 130). A poll without --count\n"
+    "ends with Ctrl+C or SIGTERM normally (status 0 unless a turn failed).\n";
+
+std::string Indent(const std::string& text, const std::string& prefix) {
+  std::string out = prefix;
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out += prefix;
+  }
+  return out + "\n";
+}
+
+std::string CommandHelp(HartctlCommand& command) {
+  OptionParser parser;
+  command.Declare(parser);
+  return "  hartctl " + command.Name() + " " + parser.Synopsis() + "\n" + Indent(command.Summary(), "      ") +
+         parser.Help();
+}
+
+// The commands about ports and the modem, which parse their own arguments.
+const char kPortCommands[] =
     "  hartctl ports [--watch]\n"
     "      Lists the serial ports, the maker's modems among them and the demo line (see --help).\n"
     "  hartctl modem PORT [--set KEY=VALUE]... [--pin-file FILE]\n"
     "      Reads and changes the configuration of the maker's LNK-330 modem (see --help).\n"
-    "  hartctl params|table|echomap PORT --address N ...   (see hartctl params --help)\n"
-    "\n"
-    "PORT is a serial device (e.g. /dev/ttyUSB0) or \"demo\" for the simulated demo line.\n"
-    "Options:\n"
-    "  --timeout MS   wait for the first answer byte (default 800)\n"
-    "  --gap MS       quiet time that ends an answer (default 800)\n"
-    "  --log          write the communication log to standard error\n";
+    "  hartctl params|table|echomap PORT --address N ...   (see hartctl params --help)\n\n";
 
-bool ParseNumber(const char* text, int low, int high, int& out) {
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (!*text || *end || value < low || value > high) return false;
-  out = static_cast<int>(value);
-  return true;
-}
-
-struct Parsed {
-  std::string Command;
-  ScanOptions Scan;
-  PollOptions Poll;
-  RecordOptions Record;
-};
-
-bool Parse(int argc, char** argv, Parsed& p, std::string& error) {
-  LineOptions line;
-  int from = 0, to = p.Scan.To, address = -1, count = -1, seconds = -1;
-  std::string out;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto number = [&](int low, int high, int& out) {
-      if (i + 1 >= argc || !ParseNumber(argv[++i], low, high, out)) {
-        error = Format("%s needs a number from %d to %d.", {arg, low, high});
-        return false;
-      }
-      return true;
-    };
-    bool ok = true;
-    if (arg == "--from")
-      ok = number(0, 63, from);
-    else if (arg == "--to")
-      ok = number(0, 63, to);
-    else if (arg == "--address")
-      ok = number(0, 63, address);
-    else if (arg == "--count")
-      ok = number(1, 1000000, count);
-    else if (arg == "--seconds")
-      ok = number(1, 100000000, seconds);
-    else if (arg == "--out" && i + 1 < argc)
-      out = argv[++i];
-    else if (arg == "--timeout")
-      ok = number(1, 60000, line.WaitTimeout);
-    else if (arg == "--gap")
-      ok = number(1, 60000, line.GapTime);
-    else if (arg == "--log")
-      line.Log = true;
-    else if (arg == "--help" || arg == "-h") {
-      error.clear();
-      return false;
-    } else if (!arg.empty() && arg[0] == '-') {
-      error = "Unknown option " + arg + ".";
-      return false;
-    } else if (p.Command.empty()) {
-      p.Command = arg;
-    } else if (line.Port.empty()) {
-      line.Port = arg;
-    } else {
-      error = "Unexpected argument " + arg + ".";
-      return false;
-    }
-    if (!ok) return false;
-  }
-  if (p.Command != "scan" && p.Command != "poll" && p.Command != "record") {
-    error = p.Command.empty() ? "No command given." : "Unknown command " + p.Command + ".";
-    return false;
-  }
-  if (line.Port.empty()) {
-    error = "No port given.";
-    return false;
-  }
-  if (p.Command == "scan" && from > to) {
-    error = "--from must not be above --to.";
-    return false;
-  }
-  if (p.Command == "poll" && address < 0) {
-    error = "poll needs --address.";
-    return false;
-  }
-  if (p.Command == "record" && (address < 0 || out.empty() || (count > 0 && seconds > 0))) {
-    error = "record needs --address and --out, and takes --count or --seconds, not both.";
-    return false;
-  }
-  p.Record = RecordOptions{line, address, out, count, seconds};
-  p.Scan = ScanOptions{line, from, to};
-  p.Poll = PollOptions{line, address, count};
-  return true;
+std::string Usage(const std::vector<std::unique_ptr<HartctlCommand>>& commands) {
+  std::string text = "Usage:\n";
+  for (const auto& command : commands) text += CommandHelp(*command) + "\n";
+  return text + kPortCommands + kFooter;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "modem") return RunModemCommand(argc - 1, argv + 1);
-  if (argc > 1 && std::string(argv[1]) == "ports") return RunPortsCommand(argc - 1, argv + 1);
-  if (argc > 1 && IsFileCommand(argv[1])) return RunFileCommand(argc, argv);
-  Parsed parsed;
-  std::string error;
-  if (!Parse(argc, argv, parsed, error)) {
-    if (!error.empty()) std::fprintf(stderr, "hartctl: %s\n\n", error.c_str());
-    std::fputs(kUsage, error.empty() ? stdout : stderr);
-    return error.empty() ? 0 : 2;
+  auto commands = Commands();
+  const std::string name = argc > 1 ? argv[1] : "";
+  if (name == "modem") return RunModemCommand(argc - 1, argv + 1);
+  if (name == "ports") return RunPortsCommand(argc - 1, argv + 1);
+  if (IsFileCommand(name)) return RunFileCommand(argc, argv);
+  if (name == "--help" || name == "-h" || name == "help") {
+    std::fputs(Usage(commands).c_str(), stdout);
+    return 0;
   }
-  if (parsed.Command == "record") return RunRecord(parsed.Record);
-  return parsed.Command == "scan" ? RunScan(parsed.Scan) : RunPoll(parsed.Poll);
+  for (auto& command : commands) {
+    if (command->Name() != name) continue;
+    OptionParser parser;
+    command->Declare(parser);
+    const OptionParser::TResult result = parser.Parse(std::vector<std::string>(argv + 2, argv + argc));
+    if (result == OptionParser::TResult::Help) {
+      std::fputs(("Usage:\n" + CommandHelp(*command) + "\n" + kFooter).c_str(), stdout);
+      return 0;
+    }
+    std::string error = result == OptionParser::TResult::Error ? parser.Error() : command->Check(parser);
+    if (!error.empty()) {
+      std::fprintf(stderr, "hartctl %s: %s\n\nUsage:\n%s\nhartctl %s --help says more.\n", name.c_str(), error.c_str(),
+                   ("  hartctl " + name + " " + parser.Synopsis()).c_str(), name.c_str());
+      return 2;
+    }
+    return command->Run();
+  }
+  std::fprintf(stderr, "hartctl: %s\n\n%s", name.empty() ? "No command given." : ("Unknown command " + name + ".").c_str(),
+               Usage(commands).c_str());
+  return 2;
 }

@@ -8,6 +8,7 @@
 #include "record/trend_recorder.h"
 #include "record/trend_sampler.h"
 
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -51,6 +52,9 @@ int RunRecord(const RecordOptions& options) {
     std::fflush(stdout);
     session.Fail(error, code);
   };
+  // Without a count or a time, recording runs until stopped (Ctrl+C or SIGTERM ends it cleanly).
+  if (options.Seconds < 0) net.FPollingGlobalMaxTimerValue = static_cast<std::uint32_t>(INT_MAX);
+  session.OnStop = [&](int) { finish("", 0); };
 
   net.OnPollingDeviceProgress = [&](THARTNetwork& sender, int devIndex, int, int state) {
     if (!sampler || !sampler->AddMeasuredSample(state, sender.GetDevice(devIndex)->GetMeasBlock())) return;

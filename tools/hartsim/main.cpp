@@ -1,38 +1,20 @@
 // hartsim: serves the simulated demo line on a pseudo-terminal, for end-to-end tests of the
 // serial port code and for trying the program without hardware.
+#include "option_parser.h"
+#include "stop_signals.h"
+
 #include "core/poll_event_loop.h"
 #include "sim/demo_line.h"
 #include "sim/sim_modem.h"
 #include "sim/sim_pty_server.h"
 
-#include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
-
-const char kUsage[] =
-    "Usage: hartsim --pty [options]\n"
-    "Serves a simulated HART line with several instruments on a pseudo-terminal.\n"
-    "The first line written to standard output is the path of the terminal to open.\n"
-    "\n"
-    "  --pty             create a pseudo-terminal and serve the demo line on it\n"
-    "  --stdin-quit      stop when standard input reaches end of file\n"
-    "  --paced           send answers byte by byte at 1200 bit/s instead of at once\n"
-    "  --turnaround MS   time between a request and its answer (default 20)\n"
-    "  --verbose         log every request and answer to standard error\n"
-    "  --modem           serve the line behind a simulated LNK-330 modem (its command\n"
-    "                    interface answers at 38400 bit/s)\n"
-    "  --modem-fault F   the modem answers damaged (F=damaged), cut-off (F=short) or no\n"
-    "                    (F=silent) frames\n"
-    "  --help            show this text\n"
-    "\n"
-    "hartsim stops on SIGTERM or SIGINT.\n";
 
 struct Options {
   bool pty = false;
@@ -40,75 +22,119 @@ struct Options {
   bool paced = false;
   bool verbose = false;
   bool modem = false;
-  SimModem::TFault modemFault = SimModem::TFault::None;
+  std::string modemFault;
   int turnaround = -1;
+  std::vector<std::string> faults;
 };
 
-bool Parse(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--pty") {
-      options.pty = true;
-    } else if (arg == "--stdin-quit") {
-      options.stdinQuit = true;
-    } else if (arg == "--paced") {
-      options.paced = true;
-    } else if (arg == "--verbose") {
-      options.verbose = true;
-    } else if (arg == "--modem") {
-      options.modem = true;
-    } else if (arg == "--modem-fault" && i + 1 < argc) {
-      const std::string fault = argv[++i];
-      if (fault == "damaged") options.modemFault = SimModem::TFault::WrongCheckByte;
-      else if (fault == "short") options.modemFault = SimModem::TFault::Short;
-      else if (fault == "silent") options.modemFault = SimModem::TFault::Silent;
-      else return false;
-      options.modem = true;
-    } else if (arg == "--turnaround" && i + 1 < argc) {
-      char* end = nullptr;
-      const long value = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || value < 0 || value > 10000) return false;
-      options.turnaround = static_cast<int>(value);
-    } else {
-      return false;
-    }
+const char kFaultKinds[] = "silent, busy, check-byte, drop-byte, noise, trailing";
+
+// "ADDRESS:KIND[:AFTER[:COUNT]]": the instrument at the polling address shows the fault after
+// AFTER clean answers, on COUNT answers (default: all). False with `error` set when it is wrong.
+bool ApplyFault(SimLine& line, const std::string& spec, std::string& error) {
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t colon = spec.find(':', start);
+    parts.push_back(spec.substr(start, colon - start));
+    if (colon == std::string::npos) break;
+    start = colon + 1;
   }
+  int address = 0, after = 0, count = -1;
+  SimInstrument* instrument = nullptr;
+  if (parts.size() < 2 || parts.size() > 4 || !ParseNumber(parts[0], 0, 63, address) ||
+      !(instrument = line.ByPollingAddress(address)) || (parts.size() > 2 && !ParseNumber(parts[2], 0, 1000000, after)) ||
+      (parts.size() > 3 && !ParseNumber(parts[3], 1, 1000000, count))) {
+    error = "--fault " + spec + ": give ADDRESS:KIND[:AFTER[:COUNT]] with the polling address of an instrument of "
+            "the demo line (0 to 5, 7).";
+    return false;
+  }
+  SimFaults& f = instrument->Faults;
+  const std::string& kind = parts[1];
+  if (kind == "silent") f.Silent = true;
+  else if (kind == "busy") f.Busy = true;
+  else if (kind == "check-byte") f.WrongCheckByte = true;
+  else if (kind == "drop-byte") f.DropByteAt = 8;
+  else if (kind == "noise") f.NoiseBefore = {0x12, 0x34, 0x56};
+  else if (kind == "trailing") f.TrailingBytes = {0x00, 0x00};
+  else {
+    error = "--fault " + spec + ": unknown fault \"" + kind + "\"; one of " + kFaultKinds + ".";
+    return false;
+  }
+  f.AfterAnswers = after;
+  f.Answers = count;
   return true;
+}
+
+// The modem's fault by its name on the command line; false for an unknown name.
+bool ModemFault(const std::string& name, SimModem::TFault& fault) {
+  if (name.empty()) fault = SimModem::TFault::None;
+  else if (name == "damaged") fault = SimModem::TFault::WrongCheckByte;
+  else if (name == "short") fault = SimModem::TFault::Short;
+  else if (name == "silent") fault = SimModem::TFault::Silent;
+  else return false;
+  return true;
+}
+
+void Declare(OptionParser& parser, Options& options) {
+  parser.Flag("--pty", options.pty, "create a pseudo-terminal and serve the demo line on it (required)");
+  parser.Flag("--stdin-quit", options.stdinQuit, "stop when standard input reaches end of file");
+  parser.Flag("--paced", options.paced, "send answers byte by byte at 1200 bit/s instead of at once");
+  parser.Number("--turnaround", "MS", 0, 10000, options.turnaround, "time between a request and its answer", "default 20");
+  parser.Flag("--verbose", options.verbose, "log every request and answer to standard error");
+  parser.Flag("--modem", options.modem,
+              "serve the line behind a simulated LNK-330 modem (its command interface answers at 38400 bit/s)");
+  parser.Text("--modem-fault", "F", options.modemFault,
+              "the modem answers damaged (F=damaged), cut-off (F=short) or no (F=silent) frames");
+  parser.Repeated("--fault", "A:KIND[:AFTER[:COUNT]]", options.faults,
+                  std::string("the instrument at polling address A shows a fault (") + kFaultKinds +
+                      ") after AFTER clean answers, on COUNT answers (default: all)");
+}
+
+std::string Usage(const OptionParser& parser) {
+  return "Usage: hartsim " + parser.Synopsis() +
+         "\nServes a simulated HART line with several instruments on a pseudo-terminal.\n"
+         "The first line written to standard output is the path of the terminal to open.\n\n" +
+         parser.Help() + "\nhartsim stops on SIGTERM or SIGINT.\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
+  OptionParser parser;
+  Declare(parser, options);
+  const OptionParser::TResult parsed = parser.Parse(std::vector<std::string>(argv + 1, argv + argc));
+  if (parsed == OptionParser::TResult::Help) {
+    std::fputs(Usage(parser).c_str(), stdout);
     return 0;
   }
-  if (!Parse(argc, argv, options) || !options.pty) {
-    std::fputs(kUsage, stderr);
+  std::string refusal = parsed == OptionParser::TResult::Error ? parser.Error() : std::string();
+  SimModem::TFault modemFault = SimModem::TFault::None;
+  if (refusal.empty() && !options.pty) refusal = "--pty is required: hartsim serves its line on a pseudo-terminal.";
+  if (refusal.empty() && !ModemFault(options.modemFault, modemFault))
+    refusal = "--modem-fault takes damaged, short or silent, not \"" + options.modemFault + "\".";
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "hartsim: %s\n\n%s", refusal.c_str(), Usage(parser).c_str());
     return 2;
   }
 
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
-  const int signals = signalfd(-1, &stopSignals, SFD_CLOEXEC);
-  if (signals < 0) {
-    std::perror("hartsim: signalfd");
-    return 1;
-  }
-
   PollEventLoop loop;
+  StopSignals stop(loop, [&](int) { loop.Quit(0); });
   auto line = MakeDemoLine();
   if (options.turnaround >= 0)
     for (const auto& instrument : line->Instruments()) instrument->TurnaroundMs = options.turnaround;
+  for (const std::string& fault : options.faults) {
+    std::string error;
+    if (!ApplyFault(*line, fault, error)) {
+      std::fprintf(stderr, "hartsim: %s\n", error.c_str());
+      return 2;
+    }
+  }
 
   SimPtyServer server(loop, *line);
   SimModem modem(*line);
-  modem.Fault = options.modemFault;
-  if (options.modem) server.SetModem(&modem);
+  modem.Fault = modemFault;
+  if (options.modem || modemFault != SimModem::TFault::None) server.SetModem(&modem);
   server.Paced = options.paced;
   if (options.verbose) server.OnLog = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
   std::string error;
@@ -119,10 +145,6 @@ int main(int argc, char** argv) {
   std::printf("%s\n", server.SlavePath().c_str());
   std::fflush(stdout);
 
-  loop.WatchReadable(signals, [&] {
-    signalfd_siginfo info;
-    if (read(signals, &info, sizeof info) > 0) loop.Quit(0);
-  });
   if (options.stdinQuit) {
     loop.WatchReadable(STDIN_FILENO, [&] {
       char buffer[256];
@@ -131,6 +153,5 @@ int main(int argc, char** argv) {
   }
   const int code = loop.Run();
   server.Close();
-  close(signals);
   return code;
 }

@@ -1,0 +1,189 @@
+// hartctl as an engineer meets it, against hartsim on a pseudo-terminal: what it prints, what it
+// says when answers fail, how it stops, and its exit status.
+#include "child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+using TStderr = ChildProcess::TStderr;
+
+// A simulated line on a pseudo-terminal, with hartsim's extra arguments.
+struct Sim {
+  explicit Sim(std::vector<std::string> extra = {}) : process(Args(std::move(extra))), path(process.ReadLine()) {}
+  static std::vector<std::string> Args(std::vector<std::string> extra) {
+    std::vector<std::string> args{HARTSIM_PATH, "--pty", "--turnaround", "5"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+  ChildProcess process;
+  std::string path;
+};
+
+ChildProcess Hartctl(std::vector<std::string> args, TStderr err = TStderr::Inherit) {
+  args.insert(args.begin(), HARTCTL_PATH);
+  return ChildProcess(std::move(args), err);
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Lines of `text` that contain `part`.
+int CountLines(const std::string& text, const std::string& part) {
+  std::istringstream lines(text);
+  int n = 0;
+  for (std::string line; std::getline(lines, line);) n += Has(line, part);
+  return n;
+}
+
+TEST(Hartctl, ScanPrintsEachInstrumentAsIdentifiedThenTheTags) {
+  Sim sim;
+  ChildProcess ctl = Hartctl({"scan", sim.path, "--to", "8", "--timeout", "300", "--gap=100"});
+  const std::string out = ctl.ReadAll();
+  EXPECT_EQ(0, ctl.Wait());
+  EXPECT_TRUE(Has(out, "address=0 manufacturer=151 device_type=3 device_id=0A1B01 hart=5 supported=yes\n")) << out;
+  EXPECT_TRUE(Has(out, "address=1 manufacturer=151 device_type=4 device_id=0A2C02 hart=7 supported=yes\n")) << out;
+  EXPECT_TRUE(Has(out, "address=7 manufacturer=38 device_type=6 device_id=26A107 hart=5 supported=no\n")) << out;
+  EXPECT_TRUE(Has(out, "address=0 tag=LT-101\n")) << out;
+  EXPECT_TRUE(Has(out, "address=1 tag=LT-102\n")) << out;
+  EXPECT_EQ(7, CountLines(out, " supported=")) << out;
+  EXPECT_EQ(6, CountLines(out, " tag=")) << out;  // the supported ones
+  EXPECT_EQ(13, std::count(out.begin(), out.end(), '\n')) << out;
+}
+
+TEST(Hartctl, AScanWhoseAnswersFailTheirChecksSaysWhichAndFails) {
+  Sim sim({"--paced"});
+  ChildProcess ctl = Hartctl({"scan", sim.path, "--to", "0", "--timeout", "300", "--gap", "5"}, TStderr::ToStdout);
+  const std::string out = ctl.ReadAll();
+  EXPECT_EQ(1, ctl.Wait()) << out;
+  EXPECT_FALSE(Has(out, "address=0 manufacturer")) << out;
+  EXPECT_TRUE(Has(out, "hartctl: polling address 0 answered, but no answer passed its checks: ")) << out;
+  EXPECT_TRUE(Has(out, "the gap time (--gap 5 ms) may end answers before they are complete")) << out;
+}
+
+TEST(Hartctl, AScanStoppedWithCtrlCKeepsWhatItFoundAndClosesThePort) {
+  Sim sim;
+  ChildProcess ctl = Hartctl({"scan", sim.path, "--timeout", "300", "--gap", "100", "--log"}, TStderr::ToStdout);
+  std::string out;
+  ASSERT_TRUE(ctl.ReadUntil("address=0 manufacturer=151", out)) << out;  // printed before the scan ends
+  ctl.Signal(SIGINT);
+  out += ctl.ReadAll();
+  EXPECT_EQ(130, ctl.Wait()) << out;
+  EXPECT_TRUE(Has(out, "hartctl: the scan was stopped at polling address ")) << out;
+  EXPECT_TRUE(Has(out, " instrument(s) found at polling addresses 0 to ")) << out;
+  EXPECT_TRUE(Has(out, "Port Closed.")) << out;
+}
+
+TEST(Hartctl, PollPrintsOneLinePerTurn) {
+  Sim sim;
+  ChildProcess ctl = Hartctl({"poll", sim.path, "--address", "0", "--count", "3", "--timeout", "300", "--gap", "100"});
+  const std::string out = ctl.ReadAll();
+  EXPECT_EQ(0, ctl.Wait());
+  std::istringstream lines(out);
+  std::string line;
+  int turns = 0;
+  while (std::getline(lines, line)) {
+    float pv, current, percent;
+    char unit[16];
+    ASSERT_EQ(4, std::sscanf(line.c_str(), "pv=%f unit=%15s current=%f percent=%f", &pv, unit, &current, &percent)) << line;
+    EXPECT_STREQ("m", unit);
+    EXPECT_GT(current, 3.9f);  // polling address 0: the loop current follows the level
+    EXPECT_NEAR(4.0f + 16.0f * percent / 100.0f, current, 0.05f) << line;
+    ++turns;
+  }
+  EXPECT_EQ(3, turns) << out;
+}
+
+TEST(Hartctl, PollStopsCleanlyOnSigtermAndCtrlC) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    Sim sim;
+    ChildProcess ctl = Hartctl({"poll", sim.path, "--address", "0", "--timeout", "300", "--gap", "100", "--log"},
+                               TStderr::ToStdout);
+    std::string out;
+    ASSERT_TRUE(ctl.ReadUntil("pv=", out)) << out;
+    ctl.Signal(signal);
+    out += ctl.ReadAll();
+    EXPECT_EQ(0, ctl.Wait()) << out;  // without --count, a stop is how polling ends
+    EXPECT_TRUE(Has(out, "Port Closed.")) << out;
+  }
+}
+
+TEST(Hartctl, ADamagedAnswerIsReportedInsteadOfAValue) {
+  // Command 0 and the first turn (commands 128, 129) are answered cleanly, then one damaged answer.
+  Sim sim({"--fault", "0:check-byte:3:1"});
+  ChildProcess ctl = Hartctl({"poll", sim.path, "--address", "0", "--count", "3", "--timeout", "300", "--gap", "100"},
+                             TStderr::ToStdout);
+  const std::string out = ctl.ReadAll();
+  EXPECT_EQ(1, ctl.Wait()) << out;
+  EXPECT_EQ(2, CountLines(out, "pv=")) << out;
+  EXPECT_TRUE(Has(out, "hartctl: turn 2 gave no values: the answer to command 128 was refused: its check byte was "
+                       "wrong (CRC)"))
+      << out;
+  EXPECT_TRUE(Has(out, "hartctl: 1 of 3 turn(s) failed.")) << out;
+}
+
+TEST(Hartctl, PollingWithATimeCapEndsAtItWithoutAnError) {
+  Sim sim;
+  ChildProcess ctl = Hartctl({"poll", sim.path, "--address", "0", "--max-time", "1", "--timeout", "300", "--gap", "100"},
+                             TStderr::ToStdout);
+  const std::string out = ctl.ReadAll();
+  EXPECT_EQ(0, ctl.Wait()) << out;
+  EXPECT_TRUE(Has(out, "pv=")) << out;
+  EXPECT_TRUE(Has(out, "hartctl: polling ended after 1 s (--max-time).")) << out;
+}
+
+TEST(Hartctl, PollSaysWhyNoInstrumentCanBePolled) {
+  struct Case {
+    std::string address;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"7", "hartctl: The instrument at polling address 7 is of manufacturer 38 (device type 6), not supported by "
+            "this program.\n"},
+      {"9", "hartctl: No instrument answers at polling address 9 within the first-byte timeout (--timeout 100 ms, "
+            "asked twice)."},
+  };
+  Sim sim;
+  for (const Case& c : cases) {
+    ChildProcess ctl = Hartctl({"poll", sim.path, "--address", c.address, "--timeout", "100", "--gap", "50"},
+                               TStderr::ToStdout);
+    const std::string out = ctl.ReadAll();
+    EXPECT_EQ(1, ctl.Wait()) << out;
+    EXPECT_TRUE(Has(out, c.message)) << out;
+  }
+}
+
+TEST(Hartctl, WrongCommandLinesAreRefusedWithTheReason) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{HARTCTL_PATH, "poll", "demo", "--address", "1", "--address=2"}, "--address is given more than once"},
+      {{HARTCTL_PATH, "scan", "demo", "--from", "5", "--to", "2"}, "--from must not be above --to."},
+      {{HARTCTL_PATH, "poll", "demo"}, "poll needs --address."},
+      {{HARTSIM_PATH, "--pty", "--turnaround", "x"}, "hartsim: --turnaround needs a whole number from 0 to 10000"},
+      {{HARTSIM_PATH, "--turnaround", "5"}, "hartsim: --pty is required"},
+      {{HARTSIM_PATH, "--pty", "--fault", "9:busy"}, "hartsim: --fault 9:busy: give ADDRESS:KIND"},
+  };
+  for (const Case& c : cases) {
+    ChildProcess process(c.args, TStderr::ToStdout);
+    const std::string out = process.ReadAll();
+    EXPECT_EQ(2, process.Wait()) << out;
+    EXPECT_TRUE(Has(out, c.message)) << out;
+  }
+}
+
+TEST(Hartctl, APortThatIsNotASerialDeviceIsRefusedPlainly) {
+  ChildProcess ctl = Hartctl({"scan", "/dev/null"}, TStderr::ToStdout);
+  EXPECT_TRUE(Has(ctl.ReadAll(), "hartctl: cannot open port /dev/null"));
+  EXPECT_EQ(1, ctl.Wait());
+}
+
+}  // namespace
