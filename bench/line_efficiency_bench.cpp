@@ -3,7 +3,8 @@
 // next to the physical limit for the same frames: 11 bits per byte at 1200 bit/s for the request
 // and the answer, plus the simulated instrument's turnaround. Once with the default network
 // settings, once with the dialog's lowest gap time, and once with the shortest gap time that still
-// polls without an error.
+// polls without an error, each waiting the gap after every answer; then the default settings and
+// the dialog's lowest gap with answers ended at their last byte (the network default).
 //
 // Counters: tx_per_s (achieved), limit_tx_per_s (physical), efficiency_pct, gap_ms, errors.
 // The time columns are the processor time the program needs to simulate ten minutes of polling.
@@ -36,7 +37,7 @@ struct Figures {
   bool Polled = false;
 };
 
-Figures Measure(int waitTimeout, int gapTime) {
+Figures Measure(int waitTimeout, int gapTime, bool endAnswerAtLastByte) {
   VirtualEventLoop loop;
   auto line = MakeDemoLine();
   auto owned = std::make_unique<SimWire>(loop, *line);
@@ -46,6 +47,7 @@ Figures Measure(int waitTimeout, int gapTime) {
   engine.SetPort("demo");
   engine.SetWaitTimeout(waitTimeout);
   engine.SetGapTime(gapTime);
+  engine.SetEndAnswerAtLastByte(endAnswerAtLastByte);
   engine.Open();
   THARTNetwork net(loop, 1);
   net.SetComEngine(&engine);
@@ -93,14 +95,31 @@ void Report(benchmark::State& state, const Figures& f, int gap) {
 
 void BM_DefaultNetworkSettings(benchmark::State& state) {
   Figures f;
-  for (auto _ : state) f = Measure(TNodeNetworkSettingsHolder::kDefaultCycleTime, TNodeNetworkSettingsHolder::kDefaultGapTime);
+  for (auto _ : state)
+    f = Measure(TNodeNetworkSettingsHolder::kDefaultCycleTime, TNodeNetworkSettingsHolder::kDefaultGapTime, false);
+  Report(state, f, TNodeNetworkSettingsHolder::kDefaultGapTime);
+}
+
+// The default network settings with "End an answer at its last byte" (on by default).
+void BM_DefaultNetworkSettingsEndAtLastByte(benchmark::State& state) {
+  Figures f;
+  for (auto _ : state)
+    f = Measure(TNodeNetworkSettingsHolder::kDefaultCycleTime, TNodeNetworkSettingsHolder::kDefaultGapTime, true);
   Report(state, f, TNodeNetworkSettingsHolder::kDefaultGapTime);
 }
 
 // The lowest gap time the node-settings dialog accepts.
 void BM_DialogMinimumGap(benchmark::State& state) {
   Figures f;
-  for (auto _ : state) f = Measure(TNodeNetworkSettingsHolder::kDefaultCycleTime, TNodeNetworkSettingsHolder::kMinGapTime);
+  for (auto _ : state)
+    f = Measure(TNodeNetworkSettingsHolder::kDefaultCycleTime, TNodeNetworkSettingsHolder::kMinGapTime, false);
+  Report(state, f, TNodeNetworkSettingsHolder::kMinGapTime);
+}
+
+void BM_DialogMinimumGapEndAtLastByte(benchmark::State& state) {
+  Figures f;
+  for (auto _ : state)
+    f = Measure(TNodeNetworkSettingsHolder::kDefaultCycleTime, TNodeNetworkSettingsHolder::kMinGapTime, true);
   Report(state, f, TNodeNetworkSettingsHolder::kMinGapTime);
 }
 
@@ -111,7 +130,7 @@ void BM_ShortestWorkingGap(benchmark::State& state) {
   int bestGap = TNodeNetworkSettingsHolder::kDefaultGapTime;
   for (auto _ : state) {
     for (int gap : {400, 200, 100, 50, 30, 20, 15, 12, 10, 8, 5}) {
-      const Figures f = Measure(TNodeNetworkSettingsHolder::kDefaultCycleTime, gap);
+      const Figures f = Measure(TNodeNetworkSettingsHolder::kDefaultCycleTime, gap, false);
       if (!f.Polled || f.Errors > 0) break;
       best = f;
       bestGap = gap;
@@ -123,6 +142,8 @@ void BM_ShortestWorkingGap(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DefaultNetworkSettings)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultNetworkSettingsEndAtLastByte)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogMinimumGap)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogMinimumGapEndAtLastByte)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShortestWorkingGap)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

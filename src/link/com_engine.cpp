@@ -1,6 +1,7 @@
 #include "link/com_engine.h"
 
 #include "core/format.h"
+#include "link/answer_frame_end.h"
 
 #include <algorithm>
 #include <cstring>
@@ -334,40 +335,63 @@ void TComEngine::PortRxChar(int count) {
       FRxCount = static_cast<std::uint16_t>(FRxCount + FComPort->Read(FRxBuffer + FRxCount, count));
       if (FRxCount <= kBigAnswer) ArmAnswerTimer();
     }
-  } else if (FComState == cst_IDLE) {
-    const int space = BufferSize - FShadowCount;
-    const int take = std::min(count, space);
-    FShadowCount = static_cast<std::uint16_t>(FShadowCount + FComPort->Read(FShadow_buffer + FShadowCount, take));
-    if (count > space) {
-      // More than the buffer holds: report what it holds at once and drop the rest.
-      FShadowTime.SetEnabled(false);
-      ReportShadow();
-      std::uint8_t scrap[256];
-      for (int left = count - take; left > 0;) {
-        const int read = FComPort->Read(scrap, std::min<int>(left, sizeof scrap));
-        if (read <= 0) break;
-        left -= read;
+    if (FEndAnswerAtLastByte) {
+      // The answer says its own length: with its check byte in, it ends now. An answer that
+      // never completes (a lost byte, a damaged byte count or check byte) ends at the gap.
+      if (const int length = CompleteAnswerLength(FRxBuffer, FRxCount)) {
+        StopAnswerTimer();
+        DeliverAnswer(length);
       }
-    } else if (!FShadowTime.Enabled()) {
-      FShadowTime.SetInterval(std::max(1, FGapTime));
-      FShadowTime.SetEnabled(true);
+    }
+  } else if (FComState == cst_IDLE) {
+    std::uint8_t bytes[BufferSize];
+    bool dropRest = false;  // after an overflow the rest of this notification is dropped
+    for (int left = count; left > 0;) {
+      const int read = FComPort->Read(bytes, std::min<int>(left, BufferSize));
+      if (read <= 0) break;
+      if (!dropRest) dropRest = !KeepUnsolicited(bytes, read);
+      left -= read;
     }
   }
   // In any other state the bytes stay in the driver queue.
 }
 
+bool TComEngine::KeepUnsolicited(const std::uint8_t* bytes, int count) {
+  const int take = std::min(count, BufferSize - FShadowCount);
+  std::memcpy(FShadow_buffer + FShadowCount, bytes, static_cast<size_t>(take));
+  FShadowCount = static_cast<std::uint16_t>(FShadowCount + take);
+  if (take < count) {
+    // More than the buffer holds: report what it holds at once and drop the rest.
+    FShadowTime.SetEnabled(false);
+    ReportShadow();
+    return false;
+  }
+  if (!FShadowTime.Enabled()) {
+    FShadowTime.SetInterval(std::max(1, FGapTime));
+    FShadowTime.SetEnabled(true);
+  }
+  return true;
+}
+
+void TComEngine::DeliverAnswer(int length) {
+  const int after = FRxCount - length;
+  FRxCount = static_cast<std::uint16_t>(length);
+  SetComState(cst_READY);
+  Log("ACK", FLogForm ? FLogForm->RXDumpLog(FRxBuffer, FRxCount, FTxMask) : std::string());
+  SetComState(cst_IDLE);
+  FInTransaction = false;
+  // Bytes that came after the answer's check byte arrived on a line that is idle again.
+  if (after > 0) KeepUnsolicited(FRxBuffer + length, after);
+  std::uint16_t count = FRxCount;
+  if (OnReceived) OnReceived(this, FRxBuffer, count);
+}
+
 void TComEngine::AnswerTimerExpired() {
   StopAnswerTimer();
   switch (FComState) {
-    case cst_RX: {
-      SetComState(cst_READY);
-      Log("ACK", FLogForm ? FLogForm->RXDumpLog(FRxBuffer, FRxCount, FTxMask) : std::string());
-      SetComState(cst_IDLE);
-      FInTransaction = false;
-      std::uint16_t count = FRxCount;
-      if (OnReceived) OnReceived(this, FRxBuffer, count);
+    case cst_RX:
+      DeliverAnswer(FRxCount);
       break;
-    }
     case cst_WAIT:
       SetComState(cst_TIMEDOUT);
       RepeatStep();

@@ -3,7 +3,8 @@
 // waits for the first answer byte (WaitTimeout + repeats x 100 ms), collects the answer until
 // the line is quiet (GapTime + repeats x 50 ms) and hands the bytes to its owner. It repeats the
 // request when no answer comes, reports bytes that arrive on an idle line, logs every step, and
-// turns the loss of the port into one terminal error. It knows nothing of HART framing.
+// turns the loss of the port into one terminal error. Of HART framing it knows only where an
+// answer ends (its byte count), used when the answer is to end at its last byte.
 #include "core/event.h"
 #include "core/event_loop.h"
 #include "core/life_token.h"
@@ -62,6 +63,11 @@ public:
   void SetParity(const TParity& value) { FComPort->SetParity(value); }
   int GapTime() const { return FGapTime; }
   void SetGapTime(int ms) { FGapTime = ms; }
+  // On: an answer ends as soon as its bytes form one complete frame with a right check byte,
+  // instead of when the line has been quiet for the gap time (which still ends an answer that
+  // never completes). Off by default.
+  bool EndAnswerAtLastByte() const { return FEndAnswerAtLastByte; }
+  void SetEndAnswerAtLastByte(bool on) { FEndAnswerAtLastByte = on; }
   int WaitTimeout() const { return FWaitTimeout; }
   void SetWaitTimeout(int ms) { FWaitTimeout = ms; }
   int MaxRetryCount() const { return FMaxRetryCount; }
@@ -119,6 +125,12 @@ private:
   void EndShadow();
   void ReportShadow();
   void ClearRxBuffer() { FRxCount = 0; }
+  // Bytes no transaction waits for: kept and reported after the gap time, unless a send comes
+  // first. False when they overflowed the buffer (reported at once; the rest was dropped).
+  bool KeepUnsolicited(const std::uint8_t* bytes, int count);
+  // The answer is complete with its first `length` bytes: delivered to the owner; any bytes
+  // collected after them count as unsolicited.
+  void DeliverAnswer(int length);
   void RepeatStep();
   // Writes the request that waited for a modem command to finish.
   void SendHeldFrame();
@@ -150,6 +162,7 @@ private:
   std::uint8_t FMaxRetryCount = 5;
   int FGapTime = 500;
   int FWaitTimeout = 1000;
+  bool FEndAnswerAtLastByte = false;
   TLogSink* FLogForm = nullptr;
   int FReSendLastFrameNum = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/ini_file.h"
+#include "link/com_engine.h"
 
 #include <algorithm>
 
@@ -18,6 +19,7 @@ constexpr const char* kKeyEndAddress = "SearchEndAddress";
 constexpr const char* kKeyMaxRetryCount = "MaxRetryCount";
 constexpr const char* kKeyOnlyFirstDetect = "OnlyFirstDetectOn";
 constexpr const char* kKeyFullRange = "ScanFullAddressRangeOn";
+constexpr const char* kKeyEndAnswerAtLastByte = "EndAnswerAtLastByte";
 
 long long Corrected(long long read, long long used, const char* key, std::vector<std::string>* notes) {
   if (notes && read != used)
@@ -44,6 +46,7 @@ void TNodeNetworkSettingsHolder::Init() {
   SetShowOnlyCompatible(false);
   SetShowOnlyQorCompatible(false);
   SetUsedAndVisibleShortCaption(false);
+  SetEndAnswerAtLastByte(true);
   ChangedSettings = false;
   EndUpdate();
 }
@@ -84,6 +87,7 @@ void TNodeNetworkSettingsHolder::Assign(const TNodeNetworkSettingsHolder& source
   SetShowOnlyCompatible(source.FShowOnlyCompatible);
   SetShowOnlyQorCompatible(source.FShowOnlyQorCompatible);
   SetUsedAndVisibleShortCaption(source.FUsedAndVisibleShortCaption);
+  SetEndAnswerAtLastByte(source.FEndAnswerAtLastByte);
   EndUpdate();
 }
 
@@ -124,6 +128,7 @@ void TNodeNetworkSettingsHolder::ReadFromIni(const IniFile& ini, std::vector<std
 
   SetOnlyFirstDetect(ini.ReadBool(s, kKeyOnlyFirstDetect, false));
   SetFullAddressRangeOn(ini.ReadBool(s, kKeyFullRange, false));
+  SetEndAnswerAtLastByte(ini.ReadBool(s, kKeyEndAnswerAtLastByte, true));
   EndUpdate();
 }
 
@@ -138,5 +143,12 @@ void TNodeNetworkSettingsHolder::WriteToIni(IniFile& ini) {
   ini.WriteInteger(s, kKeyMaxRetryCount, FMaxRetryCount);
   ini.WriteBool(s, kKeyOnlyFirstDetect, FOnlyFirstDetect);
   ini.WriteBool(s, kKeyFullRange, FFullAddressRangeOn);
+  ini.WriteBool(s, kKeyEndAnswerAtLastByte, FEndAnswerAtLastByte);
   ChangedSettings = false;
+}
+
+void TNodeNetworkSettingsHolder::ApplyToEngine(TComEngine& engine) const {
+  engine.SetWaitTimeout(FCycleTime);
+  engine.SetGapTime(FGapTime);
+  engine.SetEndAnswerAtLastByte(FEndAnswerAtLastByte);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class IniFile;
+class TComEngine;
 
 class TNodeNetworkSettingsHolder {
 public:
@@ -59,6 +60,9 @@ public:
   bool ShowOnlyCompatible() const { return FShowOnlyCompatible; }
   bool ShowOnlyQorCompatible() const { return FShowOnlyQorCompatible; }
   bool UsedAndVisibleShortCaption() const { return FUsedAndVisibleShortCaption; }
+  // "End an answer at its last byte": the engine ends an answer at its check byte instead of
+  // waiting the gap time after it (on by default, and for files without the key).
+  bool EndAnswerAtLastByte() const { return FEndAnswerAtLastByte; }
 
   void SetSelectedComPort(const std::string& value) { Store(FSelectedComPort, value); }
   void SetCycleTime(int32_t value) { Store(FCycleTime, value); }
@@ -75,6 +79,10 @@ public:
   void SetShowOnlyCompatible(bool value) { Store(FShowOnlyCompatible, value); }
   void SetShowOnlyQorCompatible(bool value) { Store(FShowOnlyQorCompatible, value); }
   void SetUsedAndVisibleShortCaption(bool value) { Store(FUsedAndVisibleShortCaption, value); }
+  void SetEndAnswerAtLastByte(bool value) { Store(FEndAnswerAtLastByte, value); }
+
+  // The engine's times and answer ending from these settings (a new or reconfigured network).
+  void ApplyToEngine(TComEngine& engine) const;
 
   // The defaults must be written back to the settings file. Set directly, never notified, never
   // copied by Assign.
@@ -120,4 +128,5 @@ private:
   bool FShowOnlyCompatible = false;
   bool FShowOnlyQorCompatible = false;
   bool FUsedAndVisibleShortCaption = false;
+  bool FEndAnswerAtLastByte = true;
 };

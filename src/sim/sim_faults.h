@@ -9,6 +9,7 @@ struct SimFaults {
   SimBytes NoiseBefore;         // bytes sent before the preambles
   SimBytes TrailingBytes;       // bytes sent after the check byte
   int DropByteAt = -1;          // index (in the framed answer, preambles included) of a lost byte
+  int ByteCountExtra = 0;       // added to the answer's byte count (the check byte fits the new count)
   int ChunkSize = 0;            // > 0: the answer is sent in pieces of this many bytes ...
   int ChunkPauseMs = 0;         // ... with this pause between the pieces
   int ExtraDelayMs = 0;         // added to the instrument's turnaround

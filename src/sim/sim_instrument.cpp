@@ -133,6 +133,14 @@ std::optional<SimAnswer> SimInstrument::Answer(const SimRequest& request, std::i
   AfterAnswer(request, reply);
   if (reply.After) reply.After();
 
+  if (faults.ByteCountExtra != 0) {
+    // The byte count follows the delimiter, the address and the command.
+    const std::size_t delimiter = frame.Preambles;
+    const std::size_t at = delimiter + (answer.Bytes[delimiter] & 0x80 ? 5 : 1) + 2;
+    const std::uint8_t changed = static_cast<std::uint8_t>(answer.Bytes[at] + faults.ByteCountExtra);
+    answer.Bytes.back() ^= static_cast<std::uint8_t>(answer.Bytes[at] ^ changed);
+    answer.Bytes[at] = changed;
+  }
   if (faults.WrongCheckByte) answer.Bytes.back() ^= 0x5A;
   if (faults.DropByteAt >= 0 && faults.DropByteAt < static_cast<int>(answer.Bytes.size()))
     answer.Bytes.erase(answer.Bytes.begin() + faults.DropByteAt);

@@ -128,6 +128,24 @@ TEST(Hartctl, ADamagedAnswerIsReportedInsteadOfAValue) {
   EXPECT_TRUE(Has(out, "hartctl: 1 of 3 turn(s) failed.")) << out;
 }
 
+TEST(Hartctl, AnswersEndedAtTheirLastByteGiveTheSameValuesAsWaitingTheGap) {
+  Sim sim({"--steady", "--paced"});  // values that stand still, bytes at 1200 bit/s
+  for (const char* address : {"0", "2"}) {
+    SCOPED_TRACE(address);
+    std::string out[2];
+    for (int waitGap = 0; waitGap < 2; ++waitGap) {
+      std::vector<std::string> args{"poll", sim.path, "--address", address, "--count", "3", "--timeout", "300",
+                                    "--gap", "300"};
+      if (waitGap) args.push_back("--wait-gap");
+      ChildProcess ctl = Hartctl(args);
+      out[waitGap] = ctl.ReadAll();
+      EXPECT_EQ(0, ctl.Wait()) << out[waitGap];
+    }
+    EXPECT_EQ(3, CountLines(out[0], "pv=")) << out[0];
+    EXPECT_EQ(out[1], out[0]);
+  }
+}
+
 TEST(Hartctl, PollingWithATimeCapEndsAtItWithoutAnError) {
   Sim sim;
   ChildProcess ctl = Hartctl({"poll", sim.path, "--address", "0", "--max-time", "1", "--timeout", "300", "--gap", "100"},

@@ -78,4 +78,49 @@ TEST_F(ComEngineOnSimLine, SilenceEndsInNoAnswerAndALostPortTerminatesOnce) {
   EXPECT_FALSE(SendCommand0(0));
 }
 
+// With the answer ended at its last byte, the answer is delivered the moment its check byte is
+// in; an answer that never completes still ends at the gap; bytes after a complete answer are
+// unsolicited bytes on an idle line, reported once a gap time after they came.
+TEST_F(ComEngineOnSimLine, AnAnswerEndsAtItsCheckByteAndOnlyAnIncompleteOneWaitsForTheGap) {
+  engine->SetGapTime(800);
+  engine->SetWaitTimeout(800);
+  engine->SetEndAnswerAtLastByte(true);
+  SimInstrument& instrument = *line->ByPollingAddress(0);
+  std::vector<std::int64_t> at;
+  engine->OnReceived = [&](TComEngine*, const std::uint8_t* b, std::uint16_t& c) {
+    answers.emplace_back(b, b + c);
+    at.push_back(loop.NowMs());
+  };
+
+  ASSERT_TRUE(SendCommand0(0));
+  const std::int64_t sent = loop.NowMs();
+  ASSERT_TRUE(loop.RunUntil([&] { return !answers.empty(); }, 5000));
+  const std::int64_t lastByte = sent + static_cast<std::int64_t>(wire->BytesDelivered() * 11 * 1000 / 1200);
+  EXPECT_LE(at[0] - sent, lastByte - sent + instrument.TurnaroundMs + 200);  // no 800 ms gap after it
+  const std::vector<std::uint8_t> clean = answers[0];
+
+  // Trailing bytes: the answer is the frame alone; the rest is reported as unsolicited bytes.
+  instrument.Faults.TrailingBytes = {0x12, 0x34};
+  instrument.Faults.Answers = 1;
+  ASSERT_TRUE(SendCommand0(0));
+  ASSERT_TRUE(loop.RunUntil([&] { return answers.size() == 2; }, 5000));
+  loop.Advance(2000);
+  EXPECT_EQ(clean.size(), answers[1].size());
+  EXPECT_EQ(1, std::count_if(log.Lines().begin(), log.Lines().end(), [](const TLogLine& l) {
+              return l.ClassName == "WARNING" && l.Message.rfind("Undefined Receive activity! Received ", 0) == 0;
+            }));
+
+  // A damaged check byte: the frame never completes; the gap ends it, with the same ACK line.
+  instrument.Faults.WrongCheckByte = true;
+  instrument.Faults.Answers = 1;
+  const std::size_t linesBefore = log.Lines().size();
+  ASSERT_TRUE(SendCommand0(0));
+  const std::int64_t sentDamaged = loop.NowMs();
+  ASSERT_TRUE(loop.RunUntil([&] { return answers.size() == 3; }, 5000));
+  EXPECT_EQ(clean.size(), answers[2].size());
+  EXPECT_GE(at[2] - sentDamaged, at[0] - sent + 800);
+  EXPECT_EQ("ACK", log.Lines().back().ClassName);
+  EXPECT_EQ(linesBefore + 2, log.Lines().size());  // STX and ACK, as without the setting
+}
+
 }  // namespace

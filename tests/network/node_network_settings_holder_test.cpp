@@ -1,6 +1,9 @@
 #include "network/node_network_settings_holder.h"
 
 #include "core/ini_file.h"
+#include "core/virtual_event_loop.h"
+#include "link/com_engine.h"
+#include "link/fake_serial_device.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,7 @@ TEST(NodeNetworkSettings, AssignCopiesAllButChangedSettings) {
   source.SetSpecialDetectOn(true);
   source.SetSDStartAddress(4);
   source.SetShowOnlyQorCompatible(true);
+  source.SetEndAnswerAtLastByte(false);
   source.ChangedSettings = true;
   EventCounts n;
   n.Watch(target);
@@ -91,6 +95,7 @@ TEST(NodeNetworkSettings, AssignCopiesAllButChangedSettings) {
   EXPECT_TRUE(target.SpecialDetectOn());
   EXPECT_EQ(4, target.SDStartAddress());
   EXPECT_TRUE(target.ShowOnlyQorCompatible());
+  EXPECT_FALSE(target.EndAnswerAtLastByte());
   EXPECT_FALSE(target.ChangedSettings);
 }
 
@@ -104,6 +109,7 @@ TEST(NodeNetworkSettings, SettingsFileRoundTripKeepsTheKeyPairing) {
   h.SetSDEndAddress(9);
   h.SetMaxRetryCount(3);
   h.SetOnlyFirstDetect(true);
+  h.SetEndAnswerAtLastByte(false);
   h.ChangedSettings = true;
 
   IniFile ini;
@@ -111,7 +117,8 @@ TEST(NodeNetworkSettings, SettingsFileRoundTripKeepsTheKeyPairing) {
   EXPECT_FALSE(h.ChangedSettings);
   EXPECT_EQ(
       "[DefaultNetworkSettings]\nCOM_port=/dev/ttyS0\nCycleTime=1200\nTimeOutTime=400\nSpecialDetectMode=1\n"
-      "SearchStartAddress=2\nSearchEndAddress=9\nMaxRetryCount=3\nOnlyFirstDetectOn=1\nScanFullAddressRangeOn=0\n",
+      "SearchStartAddress=2\nSearchEndAddress=9\nMaxRetryCount=3\nOnlyFirstDetectOn=1\nScanFullAddressRangeOn=0\n"
+      "EndAnswerAtLastByte=0\n",
       ini.SaveToText());
 
   IniFile file;
@@ -132,11 +139,23 @@ TEST(NodeNetworkSettings, SettingsFileRoundTripKeepsTheKeyPairing) {
   EXPECT_EQ(3, back.MaxRetryCount());
   EXPECT_TRUE(back.OnlyFirstDetect());
   EXPECT_FALSE(back.FullAddressRangeOn());
+  EXPECT_FALSE(back.EndAnswerAtLastByte());
 
   TNodeNetworkSettingsHolder defaults;  // a missing section gives the defaults
   defaults.SetGapTime(300);
+  defaults.SetEndAnswerAtLastByte(false);
   defaults.ReadFromIni(IniFile());
   EXPECT_EQ(800, defaults.GapTime());
+  EXPECT_TRUE(defaults.EndAnswerAtLastByte());  // a file written before the key existed
+
+  VirtualEventLoop loop;
+  TComEngine engine(loop, std::make_unique<FakeSerialDevice>());
+  back.ApplyToEngine(engine);
+  EXPECT_EQ(1200, engine.WaitTimeout());
+  EXPECT_EQ(400, engine.GapTime());
+  EXPECT_FALSE(engine.EndAnswerAtLastByte());
+  defaults.ApplyToEngine(engine);
+  EXPECT_TRUE(engine.EndAnswerAtLastByte());
 }
 
 TEST(NodeNetworkSettings, ValuesFromTheFileAreBroughtIntoTheDialogRanges) {

@@ -175,6 +175,16 @@ TEST(SimInstrument, ShowsEachFaultOnItsAnswer) {
          expected.erase(expected.begin() + 6);
          EXPECT_EQ(expected, answers.at(0).Bytes);
        }},
+      {"byte count larger than the bytes sent", with([](SimFaults& f) { f.ByteCountExtra = 3; }),
+       [&](const auto& answers) {
+         const SimBytes& b = answers.at(0).Bytes;
+         ASSERT_EQ(clean.size(), b.size());
+         const std::size_t at = 5 + 3;  // preambles, delimiter, address, command
+         EXPECT_EQ(clean[at] + 3, b[at]);
+         std::uint8_t check = 0;
+         for (std::size_t i = 5; i < b.size(); ++i) check ^= b[i];
+         EXPECT_EQ(0, check);  // the check byte fits the changed count
+       }},
       {"chunks and delay", with([](SimFaults& f) {
          f.ChunkSize = 4;
          f.ChunkPauseMs = 30;

@@ -11,6 +11,8 @@ void AddLineOptions(OptionParser& parser, LineOptions& options) {
   parser.Positional("PORT", options.Port, "a serial device (e.g. /dev/ttyUSB0) or \"demo\" for the simulated demo line");
   parser.Number("--timeout", "MS", 1, 60000, options.WaitTimeout, "wait for the first answer byte, in ms");
   parser.Number("--gap", "MS", 1, 60000, options.GapTime, "quiet time that ends an answer, in ms");
+  parser.Flag("--wait-gap", options.WaitGap,
+              "wait the gap time after every answer (by default an answer ends at its last byte)");
   parser.Flag("--log", options.Log, "write the communication log to standard error");
 }
 
@@ -23,6 +25,7 @@ LineSession::LineSession(const LineOptions& options) : options_(options) {
   engine_.SetPort(options_.Port);
   engine_.SetWaitTimeout(options_.WaitTimeout);
   engine_.SetGapTime(options_.GapTime);
+  engine_.SetEndAnswerAtLastByte(!options_.WaitGap);
   engine_.OnComEngineTerminatedError = [this](TComEngine*, const std::string&, int) {
     Fail("The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the communication port!");
   };

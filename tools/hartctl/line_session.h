@@ -19,9 +19,11 @@ struct LineOptions {
   int WaitTimeout = TNodeNetworkSettingsHolder::kDefaultCycleTime;
   int GapTime = TNodeNetworkSettingsHolder::kDefaultGapTime;
   bool Log = false;
+  // Wait the gap time after every answer instead of ending it at its last byte.
+  bool WaitGap = false;
 };
 
-// PORT and the line options (--timeout, --gap, --log) of a command.
+// PORT and the line options (--timeout, --gap, --wait-gap, --log) of a command.
 void AddLineOptions(OptionParser& parser, LineOptions& options);
 
 class LineSession {

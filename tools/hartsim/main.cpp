@@ -22,6 +22,7 @@ struct Options {
   bool paced = false;
   bool verbose = false;
   bool modem = false;
+  bool steady = false;
   std::string modemFault;
   int turnaround = -1;
   std::vector<std::string> faults;
@@ -81,6 +82,7 @@ void Declare(OptionParser& parser, Options& options) {
   parser.Flag("--paced", options.paced, "send answers byte by byte at 1200 bit/s instead of at once");
   parser.Number("--turnaround", "MS", 0, 10000, options.turnaround, "time between a request and its answer", "default 20");
   parser.Flag("--verbose", options.verbose, "log every request and answer to standard error");
+  parser.Flag("--steady", options.steady, "the measured values stand still (for comparing runs)");
   parser.Flag("--modem", options.modem,
               "serve the line behind a simulated LNK-330 modem (its command interface answers at 38400 bit/s)");
   parser.Text("--modem-fault", "F", options.modemFault,
@@ -123,6 +125,9 @@ int main(int argc, char** argv) {
   auto line = MakeDemoLine();
   if (options.turnaround >= 0)
     for (const auto& instrument : line->Instruments()) instrument->TurnaroundMs = options.turnaround;
+  if (options.steady)
+    for (const auto& instrument : line->Instruments())
+      for (SimDeviceVariable& variable : instrument->Process.Variables) variable.Swing = variable.Noise = 0.0;
   for (const std::string& fault : options.faults) {
     std::string error;
     if (!ApplyFault(*line, fault, error)) {

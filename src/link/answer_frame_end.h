@@ -1,0 +1,11 @@
+#pragma once
+// Where a HART answer ends, from the bytes received so far: the one piece of framing the engine
+// knows, so that it can end an answer at its check byte instead of waiting for the line to fall
+// quiet. The search for the frame start is the one the frame analysis uses (the first non-FFh
+// byte after two FFh bytes), so the engine and the analysis agree on where a frame begins.
+#include <cstdint>
+
+// The length of the received bytes up to and including the check byte of the first answer frame
+// (short 06h or long 86h delimiter, the byte count's data bytes, a check byte that is right), or
+// 0 while no such frame is complete. Bytes after it are not part of the answer.
+int CompleteAnswerLength(const std::uint8_t* data, int count);
