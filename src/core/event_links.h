@@ -25,6 +25,17 @@ public:
       if (Contains(link)) call(*link);
   }
 
+  // As ForEach; `call` returns false to end the walk at once (when the producer is gone, the list
+  // must not be touched any more).
+  template <class F>
+  void ForEachWhile(F&& call) {
+    const std::vector<Link*> snapshot = links_;
+    for (Link* link : snapshot) {
+      if (!Contains(link)) continue;
+      if (!call(*link)) return;
+    }
+  }
+
 private:
   std::vector<Link*> links_;
 };

@@ -56,7 +56,13 @@ void PollEventLoop::RunOnce(std::int64_t deadline) {
     handles.push_back(handle);
   }
   const int n = ::poll(fds.data(), fds.size(), timeout);
-  if (n <= 0) return;  // timeout, or EINTR: timers are checked on the next turn
+  if (n < 0 && errno != EINTR) {
+    // Not a signal but a real failure: it would fail again at once, so the loop ends with it.
+    error_ = errno;
+    Quit(-1);
+    return;
+  }
+  if (n <= 0) return;  // timeout, or a signal: timers are checked on the next turn
   for (size_t i = 0; i < fds.size() && !quit_; ++i) {
     if (fds[i].revents == 0) continue;
     auto it = watches_.find(handles[i]);  // an earlier callback may have unwatched it

@@ -13,8 +13,10 @@ public:
   Handle WatchReadable(int fd, Callback callback) override;
   void Unwatch(Handle watch) override { watches_.erase(watch); }
 
-  // Runs until Quit() is called; returns the code given to Quit.
+  // Runs until Quit() is called; returns the code given to Quit, or -1 when poll(2) failed
+  // (Error() then holds its errno; an interrupting signal is no failure).
   int Run();
+  int Error() const { return error_; }
   // Runs until Quit() or until `ms` have passed.
   void RunFor(std::int64_t ms);
   void Quit(int code = 0);
@@ -30,4 +32,5 @@ private:
   Handle nextWatch_ = 1;
   bool quit_ = false;
   int exitCode_ = 0;
+  int error_ = 0;
 };

@@ -33,7 +33,11 @@ bool TimerQueue::RunOneDue(std::int64_t now) {
   EventLoop::Callback callback = timer.callback;  // the callback may stop or restart its own timer
   if (timer.repeating) {
     // A repeating timer with interval 0 would spin; it is treated as 1 ms.
-    timer.due = timer.due + std::max(1, timer.interval);
+    const int step = std::max(1, timer.interval);
+    timer.due += step;
+    // After a stall the missed ticks are dropped rather than fired in a burst: the next tick is
+    // the first one after now, on the timer's own beat.
+    if (timer.due <= now) timer.due += ((now - timer.due) / step + 1) * step;
     const Key key{timer.due, sequence_++};
     it->second.first = key;
     order_.emplace(key, handle);

@@ -117,13 +117,19 @@ void TComEngine::SetMaxRetryCount(int value) {
 
 void TComEngine::SetDTRChangeDisabled(bool value) { FComPort->SetDTRChangeDisabled(value); }
 
-void TComEngine::SetComState(TComState state) {
+bool TComEngine::SetComState(TComState state) {
   FComState = state;
   // A timed-out request is repeated at once, so the line stays the transaction's until it ends.
   FComPort->SetHartLineBusy(state == cst_TX || state == cst_WAIT || state == cst_RX || state == cst_TIMEDOUT);
-  if (OnComStateChanged) OnComStateChanged(this, state);
-  if (OnStateChanged) OnStateChanged(this, ::ComStateText(state));
+  const LifeWatch alive = FLife.Watch();
+  const std::uint64_t transaction = FTransactionSerial;
+  OnComStateChanged(this, state);
+  if (!alive) return false;
+  OnStateChanged(this, ::ComStateText(state));
+  return alive && transaction == FTransactionSerial;
 }
+
+void TComEngine::NewTransaction() { ++FTransactionSerial; }
 
 void TComEngine::Log(const std::string& kind, const std::string& text) {
   if (FLogForm) FLogForm->Add_Log(kind, text, LogClass_AutoByClassName);
@@ -134,42 +140,60 @@ void TComEngine::ErrorByDataSend(const std::string& message) {
 }
 
 void TComEngine::NoPortForSend() {
-  SetComState(cst_FAILED);
   FInTransaction = false;
+  if (!SetComState(cst_FAILED)) return;
   Log("ERR", "No Port for send!");
-  SetComState(cst_IDLE);
+  if (!SetComState(cst_IDLE)) return;
   if (OnError) OnError(this, "No Port for send!");
 }
 
+void TComEngine::Refuse(const std::string& logText, const std::string& message) {
+  if (!SetComState(cst_FAILED)) return;
+  Log("ERR", logText);
+  if (!SetComState(cst_IDLE)) return;
+  ErrorByDataSend(message);
+}
+
 void TComEngine::Open() {
+  NewTransaction();
   FTerminatedErrorOn = false;
   StopAnswerTimer();
   FRetryCount = 0;
   FInTransaction = false;
-  SetComState(cst_IDLE);
   FRxCount = 0;
   FTxCount = 0;
   FTxMask.Clear();
+  const LifeWatch alive = FLife.Watch();
+  SetComState(cst_IDLE);
+  if (!alive) return;
   if (!Connected()) {
-    if (OnStartConnecting) OnStartConnecting(this);
+    OnStartConnecting(this);
+    if (!alive) return;
     FComPort->Open();
-    if (OnConnectingEnd) OnConnectingEnd(this, Connected());
+    if (!alive) return;
+    OnConnectingEnd(this, Connected());
+    if (!alive) return;
   }
   if (!Connected()) {
     const std::string text = "Failed to open comport! (" + Port() + ")";
     Log("ERR", text);
+    if (!FComPort->LastOpenError().empty()) Log("ERR", FComPort->LastOpenError());
     if (OnMessage) OnMessage(this, text);
   }
 }
 
 void TComEngine::Close() {
+  NewTransaction();
   StopAnswerTimer();
   CancelShadow();
+  FInTransaction = false;
+  const LifeWatch alive = FLife.Watch();
   SetComState(cst_IDLE);
-  if (!Connected()) return;
+  if (!alive || !Connected()) return;
   FComPort->ClearBuffer(true, true);
   FComPort->Close();
-  if (OnDisconnected) OnDisconnected(this);
+  if (!alive) return;
+  OnDisconnected(this);
 }
 
 bool TComEngine::Send(const std::uint8_t* buffer, int count, const SecretMask& mask) {
@@ -178,19 +202,13 @@ bool TComEngine::Send(const std::uint8_t* buffer, int count, const SecretMask& m
       Log("ERR", "Error: TX state active!");
       ErrorByDataSend("Error: TX state active!");
     } else {
-      SetComState(cst_FAILED);
-      Log("ERR", "Error: The buffer Count=0! ");
-      SetComState(cst_IDLE);
-      ErrorByDataSend("0 bytes send is impossible!");
+      Refuse("Error: The buffer Count=0! ", "0 bytes send is impossible!");
     }
     return false;
   }
   if (count > BufferSize) {
     // The request buffer holds 1024 bytes; a longer frame is refused rather than cut short.
-    SetComState(cst_FAILED);
-    Log("ERR", Format("Error: The buffer Count=%d is too large! ", {count}));
-    SetComState(cst_IDLE);
-    ErrorByDataSend("Frame too long to send!");
+    Refuse(Format("Error: The buffer Count=%d is too large! ", {count}), "Frame too long to send!");
     return false;
   }
 
@@ -209,11 +227,11 @@ bool TComEngine::Send(const std::uint8_t* buffer, int count, const SecretMask& m
   FTxMask = mask;
   LogStoredFrame("STX");
   if (!WriteStoredFrame("Error: 0 byte send (@send)!")) return false;
-  EnterWaiting();
-  return true;
+  return EnterWaiting();
 }
 
 bool TComEngine::BeginTransaction() {
+  NewTransaction();
   CancelShadow();
   StopAnswerTimer();
   ClearRxBuffer();
@@ -221,10 +239,9 @@ bool TComEngine::BeginTransaction() {
     NoPortForSend();
     return false;
   }
-  SetComState(cst_TX);
   FRetryCount = 0;
   FInTransaction = true;
-  return true;
+  return SetComState(cst_TX);
 }
 
 void TComEngine::LogStoredFrame(const std::string& kind) {
@@ -235,8 +252,7 @@ bool TComEngine::WriteStoredFrame(const char* zeroByteMessage) {
   const int written = FComPort->Write(FTxbuffer, FTxCount);
   if (written <= 0) {
     Log("ERR", "Failed to send bytes of data! Send byte: " + Format("%d/%d", {0, static_cast<int>(FTxCount)}));
-    SetComState(cst_FAILED);
-    ErrorByDataSend(zeroByteMessage);
+    if (SetComState(cst_FAILED)) ErrorByDataSend(zeroByteMessage);
     return false;
   }
   if (written != FTxCount)
@@ -245,19 +261,20 @@ bool TComEngine::WriteStoredFrame(const char* zeroByteMessage) {
   return true;
 }
 
-void TComEngine::EnterWaiting() {
+bool TComEngine::EnterWaiting() {
   StopAnswerTimer();
-  SetComState(cst_WAIT);
-  if (FTerminatedErrorOn)
+  if (!SetComState(cst_WAIT)) return false;
+  if (FTerminatedErrorOn) {
     SetComState(cst_FAILED);
-  else
-    ArmAnswerTimer();
+    return false;
+  }
+  ArmAnswerTimer();
+  return true;
 }
 
 bool TComEngine::ReSendLastFrame() {
   if (FComState == cst_TX || FTerminatedErrorOn) {
-    SetComState(cst_FAILED);
-    ErrorByDataSend("Error: TX state active!");
+    if (SetComState(cst_FAILED)) ErrorByDataSend("Error: TX state active!");
     return false;
   }
   if (FComPort->CommandModeActive()) {
@@ -269,8 +286,7 @@ bool TComEngine::ReSendLastFrame() {
   Log("RETRY", Format("Resend Last frame (Retry num: %d):", {FReSendLastFrameNum}));
   LogStoredFrame("STX");
   if (!WriteStoredFrame("Error: 0 byte send (@send)!")) return false;
-  EnterWaiting();
-  return true;
+  return EnterWaiting();
 }
 
 void TComEngine::SendHeldFrame() {
@@ -283,8 +299,12 @@ void TComEngine::SendHeldFrame() {
 
 void TComEngine::LastFrameDiscard() {
   FHeldForModemCommand = false;
+  NewTransaction();
+  StopAnswerTimer();
+  FInTransaction = false;
+  const LifeWatch alive = FLife.Watch();
   SetComState(cst_IDLE);
-  if (Connected()) FComPort->ClearBuffer(true, true);
+  if (alive && Connected()) FComPort->ClearBuffer(true, true);
 }
 
 void TComEngine::ArmAnswerTimer() {
@@ -324,7 +344,7 @@ void TComEngine::PortRxChar(int count) {
   if (count <= 0) return;
   if (FComState != cst_RX) StopAnswerTimer();
   if (FComState == cst_WAIT) {
-    SetComState(cst_RX);
+    if (!SetComState(cst_RX)) return;  // a listener gave the transaction up or started another
     ArmAnswerTimer();
   }
   if (FComState == cst_RX) {
@@ -376,10 +396,10 @@ bool TComEngine::KeepUnsolicited(const std::uint8_t* bytes, int count) {
 void TComEngine::DeliverAnswer(int length) {
   const int after = FRxCount - length;
   FRxCount = static_cast<std::uint16_t>(length);
-  SetComState(cst_READY);
+  if (!SetComState(cst_READY)) return;
   Log("ACK", FLogForm ? FLogForm->RXDumpLog(FRxBuffer, FRxCount, FTxMask) : std::string());
-  SetComState(cst_IDLE);
   FInTransaction = false;
+  if (!SetComState(cst_IDLE)) return;
   // Bytes that came after the answer's check byte arrived on a line that is idle again.
   if (after > 0) KeepUnsolicited(FRxBuffer + length, after);
   std::uint16_t count = FRxCount;
@@ -393,8 +413,7 @@ void TComEngine::AnswerTimerExpired() {
       DeliverAnswer(FRxCount);
       break;
     case cst_WAIT:
-      SetComState(cst_TIMEDOUT);
-      RepeatStep();
+      if (SetComState(cst_TIMEDOUT)) RepeatStep();
       break;
     default:
       SetComState(cst_IDLE);
@@ -407,10 +426,10 @@ void TComEngine::RepeatStep() {
   CancelShadow();
   StopAnswerTimer();
   if (FRetryCount < FMaxRetryCount) {
-    SetComState(cst_TX);
     ++FRetryCount;
     FInTransaction = true;
     ClearRxBuffer();
+    if (!SetComState(cst_TX)) return;
     if (!Connected()) {
       NoPortForSend();
       return;
@@ -420,10 +439,10 @@ void TComEngine::RepeatStep() {
     EnterWaiting();
     return;
   }
-  SetComState(cst_FAILED);
   FInTransaction = false;
+  if (!SetComState(cst_FAILED)) return;
   Log("FERR", "No answer!");
-  SetComState(cst_IDLE);
+  if (!SetComState(cst_IDLE)) return;
   if (OnError) OnError(this, "No answer!");
 }
 
@@ -436,16 +455,26 @@ void TComEngine::ShadowTimerExpired() {
 }
 
 void TComEngine::PortException(const SerialError& error) {
-  if (!IsPortLostMessage(error.Message)) return;
+  if (!IsPortLostMessage(error.Message)) {
+    // Not the end of the port, but not to be passed over either (line settings refused, bytes
+    // lost to a full input queue).
+    Log("ERR", "ComportError: " + error.Message +
+                   (error.SystemMessage.empty() ? std::string() : " (" + error.SystemMessage + ")"));
+    return;
+  }
+  NewTransaction();
   CancelShadow();
   StopAnswerTimer();
+  FInTransaction = false;
+  // The flag is set even when nobody listens, so a lost port refuses further sends.
+  const bool first = !FTerminatedErrorOn;
+  FTerminatedErrorOn = true;
+  const LifeWatch alive = FLife.Watch();
   SetComState(cst_FAILED);
+  if (!alive) return;
   Log("ERR", Format("ComEngineError:  ComportMsg: %s, WinErrorCode: %d, WinMsg: %s",
                     {error.Message, error.SystemCode, error.SystemMessage}));
-  // The flag is set even when nobody listens, so a lost port refuses further sends.
-  if (FTerminatedErrorOn) return;
-  FTerminatedErrorOn = true;
-  if (OnComEngineTerminatedError) OnComEngineTerminatedError(this, "A kommunikációs port megszünt!", -1);
+  if (first) OnComEngineTerminatedError(this, "A kommunikációs port megszünt!", -1);
 }
 
 void TComEngine::PortBeforeOpen() {

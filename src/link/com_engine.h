@@ -107,7 +107,13 @@ public:
 
 private:
   void Create();
-  void SetComState(TComState state);
+  // Sets the state and tells the listeners; false when a listener destroyed the engine, or gave
+  // up the transaction or started another one meanwhile: the caller's step is then over.
+  bool SetComState(TComState state);
+  // Every start, discard or loss of a transaction makes the steps of the one before stale.
+  void NewTransaction();
+  // A refused send: FAILED, the log line, IDLE, then OnErrorByDataSend.
+  void Refuse(const std::string& logText, const std::string& message);
   void Log(const std::string& kind, const std::string& text);
   void ErrorByDataSend(const std::string& message);
   void NoPortForSend();
@@ -118,7 +124,8 @@ private:
   void LogStoredFrame(const std::string& kind);
   // Writes the stored request; false (after reporting) when nothing was written.
   bool WriteStoredFrame(const char* zeroByteMessage);
-  void EnterWaiting();
+  // False when the waiting did not start (the port is gone, or a listener took over).
+  bool EnterWaiting();
   void ArmAnswerTimer();
   void StopAnswerTimer() { FTimer.SetEnabled(false); }
   void CancelShadow();
@@ -144,6 +151,8 @@ private:
   void PortBeforeClose();
   void PortAfterClose();
 
+  LifeToken FLife;
+  std::uint64_t FTransactionSerial = 0;
   std::unique_ptr<TLNK330ComPort> FComPort;
   bool FTerminatedErrorOn = false;
   TMyTimer FTimer;

@@ -4,6 +4,8 @@
 #include "core/clock.h"
 #include "core/format.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -42,11 +44,7 @@ void TLogModel::Add_Log(const std::string& className, const std::string& message
   const int row = static_cast<int>(FLines.size());
   LineRows.Insert(row, row, [&] { FLines.push_back(line); });
 
-  if (FAutoAppendToFileModeOn && FAutoAppendFileStream) {
-    const std::string text = FormatLine(line) + kLineEnd;
-    std::fwrite(text.data(), 1, text.size(), FAutoAppendFileStream);
-    std::fflush(FAutoAppendFileStream);
-  }
+  if (FAutoAppendToFileModeOn && FAutoAppendFileStream) AppendToFile(line);
 
   const bool errorLine = (FErrorInLogTypesList & LogClassBit(line.Class)) != 0;
   bool errorRemoved = false;
@@ -62,6 +60,22 @@ void TLogModel::Add_Log(const std::string& className, const std::string& message
   // Listeners last: the model is complete when they look at it.
   OnLineAdded(line, removed);
   if (errorLine) OnErrorLineAdded(line, errorRemoved);
+}
+
+void TLogModel::AppendToFile(const TLogLine& line) {
+  const std::string text = FormatLine(line) + kLineEnd;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), FAutoAppendFileStream) == text.size() &&
+      std::fflush(FAutoAppendFileStream) == 0)
+    return;
+  // The line stays in the log; appending stops (it would fail again for every line) and says so.
+  const std::string reason = errno != 0 ? std::strerror(errno) : "write error";
+  const std::string fileName = FAutoAppendToFileFileNameWithPath;
+  StopAutoAppend();
+  const std::string message = "Writing the log file " + fileName + " failed (" + reason +
+                              "). Appending to it has stopped; choose another file to go on.";
+  OnAppendFailed(fileName, message);
+  Add_Log("ERR", message);
 }
 
 void TLogModel::Clear_Log() {
@@ -100,8 +114,8 @@ bool TLogModel::StartAutoAppend(const std::string& fileName, bool overwrite) {
   const bool exists = std::filesystem::exists(fileName, ec);
   if (!exists || overwrite) {
     // A whole new file: written atomically, then opened for appending.
-    if (WriteFileAtomically(fileName, FileText(FLines))) FAutoAppendFileStream = std::fopen(fileName.c_str(), "ab");
-  } else if ((FAutoAppendFileStream = std::fopen(fileName.c_str(), "r+b"))) {
+    if (WriteFileAtomically(fileName, FileText(FLines))) FAutoAppendFileStream = std::fopen(fileName.c_str(), "abe");
+  } else if ((FAutoAppendFileStream = std::fopen(fileName.c_str(), "r+be"))) {
     std::string head(kHeaderSearchBytes, '\0');
     head.resize(std::fread(head.data(), 1, head.size(), FAutoAppendFileStream));
     if (head.find(FileHeader) == std::string::npos || std::fseek(FAutoAppendFileStream, 0, SEEK_END) != 0)

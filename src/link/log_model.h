@@ -84,6 +84,9 @@ public:
   Event<void(const TLogLine& line, bool oldestRemoved)> OnLineAdded;
   Event<void(const TLogLine& line, bool oldestRemoved)> OnErrorLineAdded;
   Event<void()> OnCleared;
+  // Appending a line to the file failed: appending has stopped (the line is kept in the log, and
+  // an "ERR" line with `message` follows).
+  Event<void(const std::string& fileName, const std::string& message)> OnAppendFailed;
   // Row announcements of Lines() and ErrorLines(): the oldest line leaving row 0, a new line at
   // the end, a reset when the log is cleared.
   ListChangeEvents LineRows;
@@ -91,6 +94,7 @@ public:
 
 private:
   void CloseAppendFile();
+  void AppendToFile(const TLogLine& line);
 
   int FLogFormID;
   std::string FCaption;

@@ -1,6 +1,7 @@
 #include "link/serial_port.h"
 
 #include <algorithm>
+#include <string>
 
 TCustomSerialPort::TCustomSerialPort(EventLoop& loop, std::unique_ptr<SerialDevice> device)
     : loop_(loop), device_(std::move(device)) {
@@ -107,13 +108,14 @@ void TCustomSerialPort::BufferSizeChanged() {
     DoBufferSizesApplied();
 }
 
-void TCustomSerialPort::ApplyLineSettings() {
+bool TCustomSerialPort::ApplyLineSettings() {
   const SerialLineSettings line = ToSerialLineSettings(FBaudRate, FCustomBaudRate, FParity, FStopBits, FDataBits);
   if (!device_->Configure(line)) {
     DoException(SerialError{TSerialErrorKind::Other, "SetCommState function failed", 0, ""});
-    return;
+    return false;
   }
   DoLineSettingsApplied();
+  return true;
 }
 
 bool TCustomSerialPort::Open() {
@@ -136,7 +138,15 @@ bool TCustomSerialPort::Open() {
     if (FLastOpenError.empty()) FLastOpenError = "Cannot open " + FPort;
     return false;
   }
-  ApplyLineSettings();
+  if (!ApplyLineSettings()) {
+    // A port whose line settings did not take would talk at the wrong rate or parity: it is
+    // not open.
+    device_->Close();
+    FLastOpenError = "The line settings of " + FPort + " could not be applied (" +
+                     std::to_string(ToSerialLineSettings(FBaudRate, FCustomBaudRate, FParity, FStopBits, FDataBits).BaudRate) +
+                     " bit/s). Check that the port supports them.";
+    return false;
+  }
   DoBufferSizesApplied();
   device_->SetDTR(FFlowControl.DTRControl == dtrEnable);
   DoAfterOpen();

@@ -52,7 +52,7 @@ public:
   bool IsUpdating() const { return FUpdateCount > 0; }
 
   // Opens the port (nothing happens when it is open). False when the device could not be
-  // opened; LastOpenError then says why.
+  // opened or refused the line settings; LastOpenError then says why.
   bool Open();
   void Close();
   bool Connected() const;
@@ -90,7 +90,8 @@ protected:
 private:
   void LineSettingChanged();
   void BufferSizeChanged();
-  void ApplyLineSettings();
+  // False (after reporting it through DoException) when the device refused them.
+  bool ApplyLineSettings();
   void BindDevice();
 
   EventLoop& loop_;

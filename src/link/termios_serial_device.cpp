@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -80,6 +81,12 @@ bool TermiosSerialDevice::Open(const std::string& name, std::string& error) {
   termios tio{};
   if (::tcgetattr(fd, &tio) != 0) {
     error = "Cannot open " + name + ": " + std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  // Exclusive use: a second program opening the port would write into our transactions.
+  if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY && errno != EINVAL) {
+    error = "Cannot open " + name + " exclusively: " + std::strerror(errno);
     ::close(fd);
     return false;
   }
@@ -218,12 +225,16 @@ void TermiosSerialDevice::Readable() {
   const size_t before = input_.size();
   std::uint8_t chunk[256];
   int lost = 0;
+  std::size_t dropped = 0;
   // A bounded number of reads per turn: a flooding line must not keep the loop here for ever
   // (the watch calls again while bytes remain).
   for (int turns = 0; turns < 64; ++turns) {
     const ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n > 0) {
-      for (ssize_t i = 0; i < n && input_.size() < static_cast<size_t>(InputQueueSize); ++i) input_.push_back(chunk[i]);
+      const std::size_t room = static_cast<std::size_t>(InputQueueSize) - input_.size();
+      const std::size_t take = std::min(room, static_cast<std::size_t>(n));
+      input_.insert(input_.end(), chunk, chunk + take);
+      dropped += static_cast<std::size_t>(n) - take;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -238,6 +249,11 @@ void TermiosSerialDevice::Readable() {
   if (lost == 0) {
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) lost = EIO;
+  }
+  if (dropped > 0) {
+    // As a driver overrun: the bytes are gone, but not without a word.
+    Report(TSerialErrorKind::Other,
+           ("Input queue overflow: " + std::to_string(dropped) + " received bytes were lost").c_str(), EOVERFLOW);
   }
   const int waiting = static_cast<int>(input_.size());
   if (waiting > static_cast<int>(before) && OnReceived) {
@@ -259,7 +275,7 @@ void TermiosSerialDevice::PortLost(int error) {
   Report(TSerialErrorKind::ReadFailed, "ReadFile function failed", error);
 }
 
-void TermiosSerialDevice::Report(TSerialErrorKind kind, const char* message, int error) {
+void TermiosSerialDevice::Report(TSerialErrorKind kind, const std::string& message, int error) {
   SerialError report{kind, message, error, std::strerror(error)};
   std::weak_ptr<TermiosSerialDevice*> self = self_;
   loop_.Post([self, report] {

@@ -1,14 +1,15 @@
 #pragma once
-// SerialDevice on a Linux tty. Only a character device that is a tty is opened; the line runs in
+// SerialDevice on a Linux tty. Only a character device that is a tty is opened, close-on-exec and
+// exclusively (TIOCEXCL: no second program can open it meanwhile); the line runs in
 // raw mode with the given rate, data bits, parity and stop bits and no flow control. RTS is
 // raised around each write and dropped once tcdrain says the bytes are out; DTR is driven
 // explicitly. Pseudo-terminals are accepted: where they have no modem lines the ioctls' ENOTTY/
 // EINVAL is ignored and the requested DTR level is only remembered.
 //
 // Received bytes are moved from the tty into the device's own input queue (the size of a driver
-// queue, 1024 bytes; bytes beyond it are lost as in a driver overrun) as soon as the fd is
-// readable, and OnReceived reports how many the queue holds. Bytes left unread therefore never
-// keep the event loop busy. A hang-up or EIO/ENXIO/ENODEV is reported once through OnError as a
+// queue, 1024 bytes; bytes beyond it are lost as in a driver overrun and reported through
+// OnError) as soon as the fd is readable, and OnReceived reports how many the queue holds.
+// Bytes left unread therefore never keep the event loop busy. A hang-up or EIO/ENXIO/ENODEV is reported once through OnError as a
 // lost port ("ReadFile function failed"); the device then closes itself.
 #include "core/event_loop.h"
 #include "link/serial_device.h"
@@ -48,7 +49,7 @@ private:
   // Sets or clears modem-line bits; false only on a real failure (not on a line a pty lacks).
   bool ModemLines(int bits, bool on);
   // Reports a failure from the event loop, never from inside the call that failed.
-  void Report(TSerialErrorKind kind, const char* message, int error);
+  void Report(TSerialErrorKind kind, const std::string& message, int error);
 
   EventLoop& loop_;
   int fd_ = -1;

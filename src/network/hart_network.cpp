@@ -43,8 +43,31 @@ void THARTNetwork::SetComEngine(TComEngine* engine) {
     FComEngine->OnError = nullptr;
     FComEngine->OnErrorByDataSend = nullptr;
   }
+  FPortLostLink.Disconnect();
   FComEngine = engine;
-  if (FComEngine) BindEngine(eb_Runner);
+  if (!FComEngine) return;
+  BindEngine(eb_Runner);
+  FPortLostLink = FComEngine->OnComEngineTerminatedError.Connect(
+      [this](TComEngine*, const std::string&, int) { PortLost(); });
+}
+
+void THARTNetwork::PortLost() {
+  // Nothing will answer any more: no exit from remote mode to wait for, no repetition to count down.
+  FExitRemoteInFlight = false;
+  FExitRemoteDevIndex = -1;
+  FPendingStart.reset();
+  if (FAutoRepeatTimerModeAktiv && !FOneDeviceCmdInProgress) StopAutoRepeat(false);
+  if (FDetectInProgress) {
+    DetectAbort(kPortLostText);
+  } else if (FMultiBatchInProgress) {
+    MultiBatchFatal(std::string("Error: ") + kPortLostText, std::string("Error: ") + kPortLostText);
+  } else if (FOneDeviceCmdInProgress) {
+    RunSendError(kPortLostText);
+  } else if (FPollingInProgress) {
+    const int dev = FPollingDeviceIndex;
+    StopPolling(false);
+    FirePollingError(kPortLostText, dev);
+  }
 }
 
 THART_Generic* THARTNetwork::GetDevice(int index) const {
@@ -59,7 +82,25 @@ TDev_HartGeneric* THARTNetwork::GetDevice_(int index) const {
 
 void THARTNetwork::Devices_FreeAll() {
   FRun.reset();
+  FPollingList.clear();
   FDevices.clear();
+  // Whatever worked on the instruments ends now (a detection keeps its own probe).
+  const LifeWatch alive = FLife.Watch();
+  if (FExitRemoteInFlight) {
+    FExitRemoteInFlight = false;
+    FPendingStart.reset();
+    DiscardTransaction();
+  }
+  if (alive && FPollingInProgress) StopPolling(true);
+  if (alive && FMultiBatchInProgress) {
+    DiscardTransaction();
+    if (alive) MultiBatchEnd(true);
+  }
+  if (alive && FOneDeviceCmdInProgress) {
+    DiscardTransaction();
+    if (alive) EndRun(true);
+  }
+  if (alive && FAutoRepeatTimerModeAktiv) StopAutoRepeat(false);
 }
 
 std::unique_ptr<TDev_HartGeneric> THARTNetwork::DefaultSlotFactory(THARTNetwork& owner, const TDevice& ident,
@@ -96,23 +137,27 @@ bool THARTNetwork::DevicePollingAddressIsUsed(std::uint8_t KeresendoSAddress, in
 // ---------------------------------------------------------------------------------------------
 // System status and listeners
 
-void THARTNetwork::SetSystemStatus(TSystemStatus status) {
+bool THARTNetwork::SetSystemStatus(TSystemStatus status) {
   FSystemStatus = status;
   // A listener that fails does not keep the others from hearing of the change.
-  FEventLinks.ForEach([&](THARTNetworkEventLinks& link) {
-    try {
-      if (link.OnSystemStatusChanged) link.OnSystemStatusChanged(*this, status);
-    } catch (...) {
-    }
-  });
+  if (!RaiseLinks([&](THARTNetworkEventLinks& link) {
+        try {
+          if (link.OnSystemStatusChanged) link.OnSystemStatusChanged(*this, status);
+        } catch (...) {
+        }
+      }))
+    return false;
   const bool idle = status == sys_stat_IDLE;
-  FDevLinks.ForEach([&](TDevNetworkEventLink& link) {
+  const LifeWatch alive = FLife.Watch();
+  FDevLinks.ForEachWhile([&](TDevNetworkEventLink& link) {
     try {
       if (link.OnSystemStatusChanged) link.OnSystemStatusChanged(idle);
     } catch (...) {
     }
+    return static_cast<bool>(alive);
   });
-  if (OnSystemStatusChanged) OnSystemStatusChanged(*this, status);
+  if (!alive) return false;
+  return Raise(OnSystemStatusChanged, status);
 }
 
 void THARTNetwork::CancelInProgressProcess() {

@@ -51,6 +51,7 @@ public:
   int DeviceCount() const { return static_cast<int>(FDevices.size()); }
   THART_Generic* GetDevice(int index) const;
   TDev_HartGeneric* GetDevice_(int index) const;
+  // Frees every instrument; whatever works on them (polling, the tag batch, a run) ends first.
   void Devices_FreeAll();
   // The descriptor maker used by detection (the registry's selection by default).
   void SetSlotFactory(TSlotFactory factory) { FSlotFactory = std::move(factory); }
@@ -223,6 +224,9 @@ public:
   Event<void(THARTNetwork& Sender, int DevIndex, int DevCmdIndex)> OnPollingPaused;
   Event<void(THARTNetwork& Sender, int DevIndex, int DevCmdIndex)> OnPollingResumed;
 
+  // The error an activity ends with when the port goes away under it.
+  static constexpr const char* kPortLostText =
+      "The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the communication port!";
   // Texts of the log lines and messages that windows compare.
   static constexpr const char* kManualModeLockText =
       "Remote mode locked by manual menu!\r\nPlease exit from the device's manual menu\r\nand try again!";
@@ -241,7 +245,38 @@ private:
   void ActivityEnded();
 
   // ---- common (hart_network.cpp) ----
-  void SetSystemStatus(TSystemStatus status);
+  // What a step checks after every outgoing call (an event, a send): the network still exists
+  // and the activity that made the call has not ended meanwhile.
+  class TStep {
+  public:
+    explicit TStep(const THARTNetwork& net) : alive_(net.FLife.Watch()), serial_(net.FActivitySerial), net_(net) {}
+    bool Alive() const { return static_cast<bool>(alive_); }
+    bool Ok() const { return alive_ && net_.FActivitySerial == serial_; }
+
+  private:
+    LifeWatch alive_;
+    std::uint64_t serial_;
+    const THARTNetwork& net_;
+  };
+  // Raises a network event; false when a listener destroyed the network meanwhile.
+  template <class Ev, class... A>
+  bool Raise(Ev& event, A&&... args) {
+    const LifeWatch alive = FLife.Watch();
+    event(*this, std::forward<A>(args)...);
+    return static_cast<bool>(alive);
+  }
+  // Calls every listener record; false when one of them destroyed the network.
+  template <class F>
+  bool RaiseLinks(F&& call) {
+    const LifeWatch alive = FLife.Watch();
+    FEventLinks.ForEachWhile([&](THARTNetworkEventLinks& link) {
+      call(link);
+      return static_cast<bool>(alive);
+    });
+    return static_cast<bool>(alive);
+  }
+  // False when a listener destroyed the network.
+  bool SetSystemStatus(TSystemStatus status);
   void BindEngine(TEngineBinding binding);
   void Log(const std::string& kind, const std::string& text, LogClass_Type cls = LogClass_AutoByClassName);
   // The result line written after every Process.
@@ -249,6 +284,8 @@ private:
   // Hands the instrument's finished request to the engine; false when it was not written.
   bool SendFrame(THART_Generic& device);
   void DiscardTransaction();
+  // The engine lost its port: whatever runs ends with its end event and kPortLostText.
+  void PortLost();
   void StartCancelWatchdog();
   void StopCancelWatchdog() { FTimeOutTimer_CancelTime.SetEnabled(false); }
   void CancelWatchdogExpired();
@@ -261,12 +298,14 @@ private:
 
   // ---- detection (hart_network_detect.cpp) ----
   void StartDetect();
-  void DetectProgress(int position, TFoundTypes state);
-  bool SendDetectRequest();
+  // False when a listener destroyed the network.
+  bool DetectProgress(int position, TFoundTypes state);
+  void SendDetectRequest();
   void DetectReceived(const std::uint8_t* buffer, std::uint16_t count);
   void DetectError(const std::string& message);
   void DetectSendError(const std::string& message);
-  void DetectAddFound();
+  // False when a listener destroyed the network.
+  bool DetectAddFound();
   void DetectNext();
   void DetectCancelDecided(bool enabledCancel);
   void DetectStep();
@@ -288,7 +327,9 @@ private:
 
   // ---- command runs (hart_network_run.cpp) ----
   bool StartRun(int index, TSystemStatus sys_status);
-  void RunSend(int index);
+  // Sends the request built in instrument `index`; false when the run cannot go on (it ended,
+  // or a listener destroyed the network).
+  bool RunSend(int index);
   void RunProgressSent();
   void RunReceived(const std::uint8_t* buffer, std::uint16_t count);
   void RunError(const std::string& message);
@@ -304,7 +345,11 @@ private:
   // OnDeviceFrameError, as one decision.
   void AskRunAnswer(bool accepted, int index, int& answer);
   void RunCancelDecided(bool enabledCancel);
-  void RunInform(const std::string& text);
+  // An information-only OnOneDeviceCMDError; false when a listener destroyed the network.
+  bool RunInform(const std::string& text, int index = -1);
+  // Ends the run with error after an answer it cannot use: the information (before or after the
+  // end) and OnDeviceFrameError.
+  void RunEndRefused(const std::string& text, bool informFirst);
   void EndRun(bool withError);
   void EndRunCancelled();
   bool ExitRemoteNeeded(bool afterError) const;
@@ -312,10 +357,13 @@ private:
   void ExitRemoteDone();
   void StopAutoRepeat(bool keepBatchOf);
   void AutoRepeatTick();
-  void ReportAutoRepeat(int state);
+  // False when a listener destroyed the network.
+  bool ReportAutoRepeat(int state);
 
   // ---- polling (hart_network_polling.cpp) ----
-  void PollProgress(int devIndex, int cmdIndex, int state);
+  // Progress of an instrument to the records and the own event; false when a listener destroyed
+  // the network (so are the other polling notifications below).
+  bool PollProgress(int devIndex, int cmdIndex, int state);
   TPollingListItem* CurrentPollEntry();
   int FindPollEntry(int devIndex) const;
   bool EntryIsLive(int pos) const;
@@ -326,21 +374,20 @@ private:
   void PollReceived(const std::uint8_t* buffer, std::uint16_t count);
   void PollError(const std::string& message);
   void PollSendError(const std::string& message);
-  void PollCountError(TPollingListItem& entry, const std::string& text);
+  bool PollCountError(TPollingListItem& entry, const std::string& text);
   void PollNextStep();
   void PollEndTurn();
   void PollPause();
   void StopPolling(bool discard);
-  void StartPollingMaxTimer();
-  void StopPollingMaxTimer();
+  bool StartPollingMaxTimer();
   void PollingMaxTimerTick();
   bool DeviceHasMeasWindow(int index) const;
   bool DeviceHasVisibleTrendWindow(int index) const;
-  void FirePollingStart(int count);
-  void FirePollingEnd();
-  void FirePollingError(const std::string& text, int dev);
-  void FirePollingNoMoreError(int dev);
-  void FireMaxTimerProgress(std::uint32_t left, bool elapsed);
+  bool FirePollingStart(int count);
+  bool FirePollingEnd();
+  bool FirePollingError(const std::string& text, int dev);
+  bool FirePollingNoMoreError(int dev);
+  bool FireMaxTimerProgress(std::uint32_t left, bool elapsed);
 
   LifeToken FLife;
   TComEngine* FComEngine = nullptr;
@@ -434,4 +481,5 @@ private:
   TMyTimer FPollingMaxTimeTimer;
   std::int32_t FLastPollingState = 0;
   EventConnection FPollingStateLink;  // the engine's state changes, while polling
+  EventConnection FPortLostLink;      // the engine's terminal error
 };

@@ -30,20 +30,25 @@ void THARTNetwork::SpecialDetect(int MaxRetryNum, bool OnlyFirstDetectOn, int en
 void THARTNetwork::StartDetect() {
   // Detection rebuilds the instrument list: it waits for nothing but polling (stopped at once,
   // its windows are closing) and never runs over another activity.
+  const TStep step(*this);
   if (FPollingInProgress) StopPolling(true);
-  if (!FComEngine || FDetectInProgress || FMultiBatchInProgress || FOneDeviceCmdInProgress) {
+  if (!step.Alive()) return;
+  if (!FComEngine || FDetectInProgress || FMultiBatchInProgress || FOneDeviceCmdInProgress || FPollingInProgress) {
     FSpecialDetectMetodOn = false;
     return;
   }
   StopAutoRepeat(false);
+  if (!step.Alive() || AnyActivity()) return;
   if (FExitRemoteInFlight) {
-    DiscardTransaction();
     FExitRemoteInFlight = false;
     FPendingStart.reset();
+    DiscardTransaction();
+    if (!step.Alive()) return;
   }
   FDetectStopRequest = false;
   FPollingList.clear();
   Devices_FreeAll();
+  if (!step.Alive() || AnyActivity()) return;
 
   FComEngine->SetMaxRetryCount(FSpecialDetectMaxRetryNum);
   BindEngine(eb_Detect);
@@ -51,10 +56,10 @@ void THARTNetwork::StartDetect() {
   HART_DeviceForDetection = std::make_unique<THART_Generic>();
   detectindex = FSpecialDetectMetodOn ? FSpecialDetectKezdoCim : 0;
   FDetectInProgress = true;
-  SetSystemStatus(sys_stat_DETECTING);
-  if (OnDeviceSearchingStart) OnDeviceSearchingStart(*this, detectindex, FSpecialDetectMetodOn);
-  if (!FDetectInProgress) return;
-  DetectProgress(detectindex, f_searching);
+  const TStep detecting(*this);
+  if (!SetSystemStatus(sys_stat_DETECTING) || !detecting.Ok()) return;
+  if (!Raise(OnDeviceSearchingStart, detectindex, FSpecialDetectMetodOn) || !detecting.Ok()) return;
+  if (!DetectProgress(detectindex, f_searching) || !detecting.Ok()) return;
   SendDetectRequest();
 }
 
@@ -64,67 +69,63 @@ void THARTNetwork::DetectCancel() {
   StartCancelWatchdog();
 }
 
-void THARTNetwork::DetectProgress(int position, TFoundTypes state) {
+bool THARTNetwork::DetectProgress(int position, TFoundTypes state) {
   // Remembered even while a cancel is pending: a cancel the listener withdraws re-reports the
   // state of this address, not that of an earlier one.
   FDetectStateProgress = state;
-  if (FDetectStopRequest) return;
-  if (OnDeviceSearchingProgress) OnDeviceSearchingProgress(*this, position, kMaxPollingAddress, state);
+  if (FDetectStopRequest) return true;
+  return Raise(OnDeviceSearchingProgress, position, static_cast<int>(kMaxPollingAddress), state);
 }
 
-bool THARTNetwork::SendDetectRequest() {
+void THARTNetwork::SendDetectRequest() {
   THART_Generic& probe = *HART_DeviceForDetection;
   probe.RdUniqueID(static_cast<std::uint8_t>(detectindex));
-  return SendFrame(probe);
+  SendFrame(probe);
 }
 
 void THARTNetwork::DetectReceived(const std::uint8_t* buffer, std::uint16_t count) {
   if (!FDetectInProgress || !HART_DeviceForDetection) return;
-  THART_Generic& probe = *HART_DeviceForDetection;
+  const TStep step(*this);
+  THART_Generic& probe = *HART_DeviceForDetection;  // lives as long as the detection
   const TComError result = probe.Process(buffer, count);
   LogProcessResult(probe, result);
   if (result == cerr_OK) {
-    DetectAddFound();
-    DetectNext();
+    if (DetectAddFound() && step.Ok()) DetectNext();
     return;
   }
   if (result == cerr_FRAMEERROR) {
-    DetectProgress(detectindex, f_notfound);
     if (IsRetryableFrameError(probe, false))
       Log("FERR", "HART: " + probe.GetLastFrameErrorStr());
     else
       Log("FERR", "FRAMEERROR!");
+    if (!DetectProgress(detectindex, f_notfound) || !step.Ok()) return;
     if (FComEngine->GetReSendLastFrameNum() <= FMaxReSendRetryNum) {
       FComEngine->ReSendLastFrame();
       return;
     }
-    if (OnErrorByDeviceDetect) OnErrorByDeviceDetect(*this, DeviceCount(), "Frame error", false);
-    if (FDetectInProgress) DetectNext();
+    if (Raise(OnErrorByDeviceDetect, DeviceCount(), std::string("Frame error"), false) && step.Ok()) DetectNext();
     return;
   }
-  DetectProgress(detectindex, f_notfound);
   Log("ERR", "Error by device detect...");
-  if (OnErrorByDeviceDetect) OnErrorByDeviceDetect(*this, DeviceCount(), "Unknow error", false);
-  if (FDetectInProgress) DetectNext();
+  if (!DetectProgress(detectindex, f_notfound) || !step.Ok()) return;
+  if (Raise(OnErrorByDeviceDetect, DeviceCount(), std::string("Unknow error"), false) && step.Ok()) DetectNext();
 }
 
-void THARTNetwork::DetectAddFound() {
+bool THARTNetwork::DetectAddFound() {
   THART_Generic& probe = *HART_DeviceForDetection;
   const TDevice ident = probe.GetDeviceIDData();
   const std::string idText = Format("%0.2x.%0.2x.%0.6x", {ident.DevFactID, ident.DevTypeID, ident.DevID});
   for (int i = 0; i < DeviceCount(); ++i) {
     if (GetDevice(i)->GetDeviceIDData().DevID == ident.DevID) {
-      DetectProgress(detectindex, f_found_but_not_supported);
       Log("SYS", "Found device (" + idText + ")..., but this is already in the list!", LogClass_Warning);
-      return;
+      return DetectProgress(detectindex, f_found_but_not_supported);
     }
   }
   const int index = DeviceCount();
   std::unique_ptr<TDev_HartGeneric> slot = FSlotFactory ? FSlotFactory(*this, ident, index, FMyID) : nullptr;
   if (!slot) {
-    DetectProgress(detectindex, f_found_but_not_supported);
     Log("SYS", "Found device (" + idText + ")..., but not supported!");
-    return;
+    return DetectProgress(detectindex, f_found_but_not_supported);
   }
   THART_Generic& device = slot->GetDeviceHARTEngine();
   device.SetDeviceIDData(ident);
@@ -132,17 +133,16 @@ void THARTNetwork::DetectAddFound() {
   device.SetIndex(index);
   device.SetDevIDIsPossibleZeroModeOn(FDevIDPossibleZeroModeOn);
   FDevices.push_back(std::move(slot));
-  DetectProgress(detectindex, f_found);
   Log("SYS", "Found device (" + idText + ")...");
+  return DetectProgress(detectindex, f_found);
 }
 
 void THARTNetwork::DetectError(const std::string& message) {
   if (!FDetectInProgress) return;
   if (message == "No answer!") {
-    if (OnErrorByDeviceDetect) OnErrorByDeviceDetect(*this, DeviceCount(), "No answer", false);
-    if (!FDetectInProgress) return;
-    DetectProgress(detectindex, f_notfound);
-    DetectNext();
+    const TStep step(*this);
+    if (!Raise(OnErrorByDeviceDetect, DeviceCount(), std::string("No answer"), false) || !step.Ok()) return;
+    if (DetectProgress(detectindex, f_notfound) && step.Ok()) DetectNext();
     return;
   }
   DetectAbort(message);
@@ -154,8 +154,8 @@ void THARTNetwork::DetectSendError(const std::string& message) {
 }
 
 void THARTNetwork::DetectAbort(const std::string& message) {
-  if (OnErrorByDeviceDetect) OnErrorByDeviceDetect(*this, DeviceCount(), message, true);
-  if (!FDetectInProgress) return;
+  const TStep step(*this);
+  if (!Raise(OnErrorByDeviceDetect, DeviceCount(), message, true) || !step.Ok()) return;
   DetectCleanup();
   StopCancelWatchdog();
   if (!AnyActivity()) SetSystemStatus(sys_stat_IDLE);
@@ -184,8 +184,8 @@ void THARTNetwork::DetectCancelDecided(bool enabledCancel) {
     DetectFinish(true);
     return;
   }
-  DetectProgress(detectindex, FDetectStateProgress == f_found ? f_found : f_notfound);
-  DetectStep();
+  const TStep step(*this);
+  if (DetectProgress(detectindex, FDetectStateProgress == f_found ? f_found : f_notfound) && step.Ok()) DetectStep();
 }
 
 void THARTNetwork::DetectStep() {
@@ -221,11 +221,7 @@ void THARTNetwork::DetectFinish(bool cancelled) {
   DetectCleanup();
   StopCancelWatchdog();
   // The listener may start the next activity (the tag/message batch) from the end event.
-  if (cancelled) {
-    if (OnDetectCancelByUser) OnDetectCancelByUser(*this, DeviceCount());
-  } else if (OnEndOfDetect) {
-    OnEndOfDetect(*this, DeviceCount());
-  }
+  if (!Raise(cancelled ? OnDetectCancelByUser : OnEndOfDetect, DeviceCount())) return;
   if (!AnyActivity()) SetSystemStatus(sys_stat_IDLE);
 }
 
@@ -239,14 +235,15 @@ int THARTNetwork::GetNextMultiBatchDevIndex(int last_dev_index) const {
 }
 
 void THARTNetwork::GetTagsMessage() {
-  if (!FComEngine || FDetectInProgress || FMultiBatchInProgress || FOneDeviceCmdInProgress || FPollingInProgress)
-    return;
+  if (!FComEngine || AnyActivity()) return;
+  const TStep step(*this);
   StopAutoRepeat(false);
-  if (DeviceCount() == 0) return;
+  if (!step.Alive() || AnyActivity() || DeviceCount() == 0) return;
   if (FExitRemoteInFlight) {
-    DiscardTransaction();
     FExitRemoteInFlight = false;
     FPendingStart.reset();
+    DiscardTransaction();
+    if (!step.Alive()) return;
   }
   FComEngine->SetMaxRetryCount(1);
   BindEngine(eb_MultiBatch);
@@ -266,9 +263,9 @@ void THARTNetwork::GetTagsMessage() {
   detectindex = GetNextMultiBatchDevIndex(-1);
   batchcmdindex = 0;
   FMultiBatchInProgress = true;
-  SetSystemStatus(sys_stat_GETDevINFO);
-  if (OnDevicesBatchCMDStart) OnDevicesBatchCMDStart(*this, detectindex, 2 * FMultiBatchDevNum);
-  if (FMultiBatchInProgress) MultiBatchSend();
+  const TStep batch(*this);
+  if (!SetSystemStatus(sys_stat_GETDevINFO) || !batch.Ok()) return;
+  if (Raise(OnDevicesBatchCMDStart, detectindex, 2 * FMultiBatchDevNum) && batch.Ok()) MultiBatchSend();
 }
 
 void THARTNetwork::CancelMultiBatchProgress() {
@@ -286,25 +283,35 @@ void THARTNetwork::MultiBatchSend() {
   const TQueryFnc query = device->GetBatchList()[static_cast<std::size_t>(batchcmdindex)].QueryFnc;
   device->ClearOutgoingFrame();
   if (query) query();
+  const int cmd = device->GetCmdTransmitted();
+  const TStep step(*this);
   SendFrame(*device);
-  if (!FMultiBatchInProgress) return;
-  if (OnDevicesBatchCMDProgress)
-    OnDevicesBatchCMDProgress(*this, true, detectindex, 2 * FMultiBatchDevNum, batchcmdindex, FMultiBatchSumIndex,
-                              device->GetCmdTransmitted(), "");
+  if (!step.Ok()) return;
+  Raise(OnDevicesBatchCMDProgress, true, detectindex, 2 * FMultiBatchDevNum, batchcmdindex, FMultiBatchSumIndex, cmd,
+        std::string());
 }
 
 void THARTNetwork::MultiBatchReceived(const std::uint8_t* buffer, std::uint16_t count) {
   if (!FMultiBatchInProgress) return;
-  THART_Generic* device = GetDevice(detectindex);
-  if (!device) return;
+  const int index = detectindex;
+  THART_Generic* device = GetDevice(index);
+  if (!device) {
+    MultiBatchEnd(true);  // the instrument left the list under the batch
+    return;
+  }
   const TComError result = device->Process(buffer, count);
   LogProcessResult(*device, result);
+  const int cmd = device->GetCmdReceived();
+  const std::string statusText = device->GetHARTErrorStr();
+  const std::string errorText =
+      "Error!\r\nHART: " + device->GetLastFrameErrorStr() + "\r\n" + "Device : " + device->GetHARTErrorStr();
+  const bool retryable = IsRetryableFrameError(*device, false);
+  const TStep step(*this);
   if (result == cerr_OK) {
-    if (OnDeviceChanged) OnDeviceChanged(*this, *device, FSystemStatus);
+    if (!Raise(OnDeviceChanged, *device, FSystemStatus) || !step.Ok()) return;
   } else if (result == cerr_FRAMEERROR) {
-    if (OnDeviceFrameError) OnDeviceFrameError(*this, *device, FSystemStatus);
-    if (!FMultiBatchInProgress) return;
-    if (IsRetryableFrameError(*device, false)) {
+    if (!Raise(OnDeviceFrameError, *device, FSystemStatus) || !step.Ok()) return;
+    if (retryable) {
       if (FComEngine->GetReSendLastFrameNum() < FMaxReSendRetryNum) {
         if (FMultiBatchCancelRequest)
           MultiBatchEndCancel();
@@ -312,18 +319,15 @@ void THARTNetwork::MultiBatchReceived(const std::uint8_t* buffer, std::uint16_t 
           FComEngine->ReSendLastFrame();
         return;
       }
-      const std::string text =
-          "Error!\r\nHART: " + device->GetLastFrameErrorStr() + "\r\n" + "Device : " + device->GetHARTErrorStr();
-      MultiBatchFatal(text, text);
+      MultiBatchFatal(errorText, errorText);
       return;
     }
   }
-  if (!FMultiBatchInProgress) return;
   if (FMultiBatchCancelRequest) {
-    MultiBatchAskCancel(device->GetCmdReceived(), device->GetHARTErrorStr());
+    MultiBatchAskCancel(cmd, statusText);
     return;
   }
-  MultiBatchNextStep(device->GetCmdReceived(), device->GetHARTErrorStr());
+  MultiBatchNextStep(cmd, statusText);
 }
 
 void THARTNetwork::MultiBatchAskCancel(int sendedRecivedCmd, const std::string& statusText) {
@@ -346,10 +350,11 @@ void THARTNetwork::MultiBatchAskCancel(int sendedRecivedCmd, const std::string& 
 
 void THARTNetwork::MultiBatchNextStep(int sendedRecivedCmd, const std::string& statusText) {
   ++FMultiBatchSumIndex;
-  if (OnDevicesBatchCMDProgress)
-    OnDevicesBatchCMDProgress(*this, false, detectindex, 2 * FMultiBatchDevNum, batchcmdindex, FMultiBatchSumIndex,
-                              sendedRecivedCmd, statusText);
-  if (!FMultiBatchInProgress) return;
+  const TStep step(*this);
+  if (!Raise(OnDevicesBatchCMDProgress, false, detectindex, 2 * FMultiBatchDevNum, batchcmdindex, FMultiBatchSumIndex,
+             sendedRecivedCmd, statusText) ||
+      !step.Ok())
+    return;
   THART_Generic* device = GetDevice(detectindex);
   if (device && batchcmdindex + 1 < device->GetBatchCount()) {
     ++batchcmdindex;
@@ -412,9 +417,11 @@ void THARTNetwork::MultiBatchSendError(const std::string& message) {
 void THARTNetwork::MultiBatchFatal(const std::string& text, const std::string& logText) {
   Log("ERR", logText + Format("(%d device), process end!", {detectindex}));
   const int device = detectindex;
+  const TStep step(*this);
   MultiBatchEnd(true);
+  if (!step.Alive()) return;
   int mode = rt_errMode_immediately_end_process;
-  if (OnDevicesBatchCMDError) OnDevicesBatchCMDError(*this, text, device, mode);
+  Raise(OnDevicesBatchCMDError, text, device, mode);
 }
 
 void THARTNetwork::MultiBatchCleanup() {
@@ -431,7 +438,7 @@ void THARTNetwork::MultiBatchEnd(bool withError) {
   if (!FMultiBatchInProgress) return;
   MultiBatchCleanup();
   StopCancelWatchdog();
-  if (OnDevicesBatchCMDEnd) OnDevicesBatchCMDEnd(*this, withError);
+  if (!Raise(OnDevicesBatchCMDEnd, withError)) return;
   if (!AnyActivity()) SetSystemStatus(sys_stat_IDLE);
 }
 
@@ -440,6 +447,6 @@ void THARTNetwork::MultiBatchEndCancel() {
   const int device = detectindex, item = batchcmdindex;
   MultiBatchCleanup();
   StopCancelWatchdog();
-  if (OnDevicesBatchCMDEndCancel) OnDevicesBatchCMDEndCancel(*this, device, 2 * FMultiBatchDevNum, item);
+  if (!Raise(OnDevicesBatchCMDEndCancel, device, 2 * FMultiBatchDevNum, item)) return;
   if (!AnyActivity()) SetSystemStatus(sys_stat_IDLE);
 }

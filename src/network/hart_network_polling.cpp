@@ -51,26 +51,31 @@ void THARTNetwork::ShowDeviceMeroAblak(int index, const TDevWindowPlace& myRect)
 }
 
 void THARTNetwork::HideDeviceMeroAblak(int dev_index) {
-  TDev_HartGeneric* slot = GetDevice_(dev_index);
-  if (!slot) return;
+  if (!GetDevice_(dev_index)) return;
+  const LifeWatch alive = FLife.Watch();
   PollingListRemoveReason(dev_index, pit_MeasWinItem);
-  slot->CloseDevMeasWin();
-  if (FPollingInProgress && MeasWindowNumbers() == 0 && VisibleTrendWindowNumbers() == 0) StopPolling(true);
+  if (!alive) return;
+  // Looked up again after every call that may reach a listener.
+  if (TDev_HartGeneric* slot = GetDevice_(dev_index)) slot->CloseDevMeasWin();
+  if (alive && FPollingInProgress && MeasWindowNumbers() == 0 && VisibleTrendWindowNumbers() == 0) StopPolling(true);
 }
 
 void THARTNetwork::HideAllDeviceMeroAblak() {
+  const LifeWatch alive = FLife.Watch();
   if (FPollingInProgress) StopPolling(true);
-  for (int i = 0; i < DeviceCount(); ++i) GetDevice_(i)->CloseDevMeasWin();
+  for (int i = 0; alive && i < DeviceCount(); ++i) GetDevice_(i)->CloseDevMeasWin();
 }
 
 void THARTNetwork::CloseAllDeviceTrendAblak() {
+  const LifeWatch alive = FLife.Watch();
   DevicesPollingPause();
-  for (int i = 0; i < DeviceCount(); ++i) {
+  for (int i = 0; alive && i < DeviceCount(); ++i) {
     if (!GetDevice_(i)->GetTrendWindow()) continue;
     PollingListRemoveReason(i, pit_TrendWinItem);
-    GetDevice_(i)->CloseDevTrendWin(true);
+    if (!alive) return;
+    if (TDev_HartGeneric* slot = GetDevice_(i)) slot->CloseDevTrendWin(true);
   }
-  DevicesPollingResume();
+  if (alive) DevicesPollingResume();
 }
 
 int THARTNetwork::FindPollEntry(int devIndex) const {
@@ -184,10 +189,11 @@ bool THARTNetwork::DevicesPollingOn_ATMeasWindowMode() {
     Log("SYS", "The Polling Max Timer has expired! Query the device can not be started again...");
     return false;
   }
+  const LifeWatch alive = FLife.Watch();
   StopAutoRepeat(false);
-  if (DeviceCount() == 0 || !FComEngine) return false;
+  if (!alive || DeviceCount() == 0 || !FComEngine) return false;
   if (FPollingInProgress) return true;
-  if (FDetectInProgress || FMultiBatchInProgress || FOneDeviceCmdInProgress) return false;
+  if (AnyActivity()) return false;
   FPollingCancelRequest = false;
   FPollingPauseRequest = false;
   FPollingIsPaused = false;
@@ -206,12 +212,11 @@ bool THARTNetwork::DevicesPollingOn_ATMeasWindowMode() {
     device->PrepareMeasBatch();
     entry.SetCmdDbNum(static_cast<std::uint8_t>(device->GetBatchCount()));
   }
-  if (FExitRemoteInFlight) {
-    DiscardTransaction();
-    FExitRemoteInFlight = false;
-    FPendingStart.reset();
-  }
 
+  // The state first: polling owns the line before any listener hears of it.
+  const bool exitRemoteOnLine = FExitRemoteInFlight;
+  FExitRemoteInFlight = false;
+  FPendingStart.reset();
   FComEngine->SetMaxRetryCount(FPollingErrorDevThreshold);
   BindEngine(eb_Polling);
   // The engine's state changes map to progress states while polling; other listeners of the
@@ -225,27 +230,33 @@ bool THARTNetwork::DevicesPollingOn_ATMeasWindowMode() {
     else if (state == cst_TIMEDOUT)
       PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStateNoAnswer);
   });
-
   FLastPollingIndex = 0;
   FPollingCmdIndex = 0;
   FPollingDeviceIndex = FPollingList[0].fDev_index;
+  FPollingInProgress = true;
   if (!FPollingMaxTimeTimer.Enabled())
     FAktPollingGlobalMaxTimerValue = FPollingGlobalMaxTimerValue == 0 ? kDefaultPollingMaxTime : FPollingGlobalMaxTimerValue;
   Log("SYS", "Start polling... (Max timer is active! Remaining time: " +
                  HoursMinutesSeconds(FAktPollingGlobalMaxTimerValue) + ")");
-  FirePollingStart(static_cast<int>(FPollingList.size()));
-  SetSystemStatus(sys_stat_NetworkPolling);
-  FPollingInProgress = true;
-  PollProgress(FPollingDeviceIndex, 0, kPollStateWaiting);
-  StartPollingMaxTimer();
+
+  const TStep step(*this);
+  if (exitRemoteOnLine) {
+    DiscardTransaction();
+    if (!step.Ok()) return step.Alive() && FPollingInProgress;
+  }
+  if (!FirePollingStart(static_cast<int>(FPollingList.size())) || !step.Ok()) return step.Alive() && FPollingInProgress;
+  if (!SetSystemStatus(sys_stat_NetworkPolling) || !step.Ok()) return step.Alive() && FPollingInProgress;
+  if (!PollProgress(FPollingDeviceIndex, 0, kPollStateWaiting) || !step.Ok())
+    return step.Alive() && FPollingInProgress;
+  if (!StartPollingMaxTimer() || !step.Ok()) return step.Alive() && FPollingInProgress;
   PollSendItem();
-  return FPollingInProgress;
+  return step.Alive() && FPollingInProgress;
 }
 
 void THARTNetwork::DevicesPollingStop() {
   if (FPollingMaxTimeTimer.Enabled()) {
     FPollingMaxTimeTimer.SetEnabled(false);
-    FireMaxTimerProgress(FAktPollingGlobalMaxTimerValue, true);
+    if (!FireMaxTimerProgress(FAktPollingGlobalMaxTimerValue, true)) return;
   }
   if (!FPollingInProgress) return;
   if (FPollingIsPaused) {
@@ -257,18 +268,16 @@ void THARTNetwork::DevicesPollingStop() {
 
 void THARTNetwork::StopPolling(bool discard) {
   if (!FPollingInProgress) return;
-  if (discard) DiscardTransaction();
-  PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStateIdle);
-  StopPollingMaxTimer();
-  // Entries first taken out of the list, so listeners see a finished list.
+  // The state first, the notifications after it: a listener may act on any of them.
+  const int dev = FPollingDeviceIndex, cmd = FPollingCmdIndex;
+  const bool timerRan = FPollingMaxTimeTimer.Enabled();
+  FPollingMaxTimeTimer.SetEnabled(false);
   const std::vector<TPollingListItem> entries = std::move(FPollingList);
   FPollingList.clear();
-  for (const TPollingListItem& entry : entries) {
+  for (const TPollingListItem& entry : entries)
     if (THART_Generic* device = GetDevice(entry.fDev_index)) device->ClearBatchList();
-    PollProgress(entry.fDev_index, -1, kPollStateIdle);
-  }
+  FPollingStateLink.Disconnect();
   if (FComEngine) {
-    FPollingStateLink.Disconnect();
     BindEngine(eb_Runner);
     FComEngine->SetMaxRetryCount(1);
   }
@@ -286,7 +295,14 @@ void THARTNetwork::StopPolling(bool discard) {
   else
     Log("SYS", "End polling by User.");
   StopCancelWatchdog();
-  FirePollingEnd();
+
+  const LifeWatch alive = FLife.Watch();
+  if (discard) DiscardTransaction();
+  if (!alive || !PollProgress(dev, cmd, kPollStateIdle)) return;
+  if (timerRan && !FireMaxTimerProgress(FAktPollingGlobalMaxTimerValue, true)) return;
+  for (const TPollingListItem& entry : entries)
+    if (!PollProgress(entry.fDev_index, -1, kPollStateIdle)) return;
+  if (!FirePollingEnd()) return;
   if (!AnyActivity() && (FSystemStatus == sys_stat_NetworkPolling || FSystemStatus == sys_stat_NetworkPollingIsPaused))
     SetSystemStatus(sys_stat_IDLE);
 }
@@ -308,19 +324,18 @@ void THARTNetwork::PollSendItem() {
   const TDevice id = device->GetDeviceIDData();
   Log("STX", Format("Sending... Device: %0.2x.%0.2x.%0.6x - Cmd: %d ",
                     {id.DevFactID, id.DevTypeID, id.DevID, device->GetCmdTransmitted()}));
-  const std::uint16_t cmd = device->GetCmdTransmitted();
-  const int dev = FPollingDeviceIndex;
-  if (!SendFrame(*device)) return;  // the error handlers have dealt with it
-  if (FPollingInProgress && dev == FPollingDeviceIndex)
-    if (TPollingListItem* entry = CurrentPollEntry()) entry->SetCmdState(cmd, pcmd_Qwery);
+  // Recorded before the send: its listeners may answer, fail or move on before it returns.
+  if (TPollingListItem* entry = CurrentPollEntry()) entry->SetCmdState(device->GetCmdTransmitted(), pcmd_Qwery);
+  SendFrame(*device);
 }
 
-void THARTNetwork::PollProgress(int devIndex, int cmdIndex, int state) {
+bool THARTNetwork::PollProgress(int devIndex, int cmdIndex, int state) {
   FLastPollingState = state;
-  FEventLinks.ForEach([&](THARTNetworkEventLinks& link) {
-    if (link.OnPollingProgress) link.OnPollingProgress(*this, devIndex, cmdIndex, state);
-  });
-  if (OnPollingDeviceProgress) OnPollingDeviceProgress(*this, devIndex, cmdIndex, state);
+  if (!RaiseLinks([&](THARTNetworkEventLinks& link) {
+        if (link.OnPollingProgress) link.OnPollingProgress(*this, devIndex, cmdIndex, state);
+      }))
+    return false;
+  return Raise(OnPollingDeviceProgress, devIndex, cmdIndex, state);
 }
 
 void THARTNetwork::PollReceived(const std::uint8_t* buffer, std::uint16_t count) {
@@ -331,53 +346,60 @@ void THARTNetwork::PollReceived(const std::uint8_t* buffer, std::uint16_t count)
     PollNextStep();
     return;
   }
-  THART_Generic* device = GetDevice(FPollingDeviceIndex);
-  TPollingListItem* entry = CurrentPollEntry();
-  if (!device || !entry) return;
   const int dev = FPollingDeviceIndex;
+  const int cmdIndex = FPollingCmdIndex;
+  THART_Generic* device = GetDevice(dev);
+  TPollingListItem* entry = CurrentPollEntry();
+  if (!device || !entry) {
+    StopPolling(false);  // nothing left to poll
+    return;
+  }
   device->IncRxCount();
   const TComError result = device->Process(buffer, count);
   LogProcessResult(*device, result);
+  const std::string hartError = device->GetHARTErrorStr();
+  const TStep step(*this);
   if (result == cerr_OK) {
     if (entry->fErr_db > 0) --entry->fErr_db;
-    if (entry->fErr_db == 0 && entry->fErr_ModOn) {
-      entry->fErr_ModOn = false;
-      FirePollingNoMoreError(dev);
-      if (!FPollingInProgress) return;
+    const bool recovered = entry->fErr_db == 0 && entry->fErr_ModOn;
+    if (recovered) entry->fErr_ModOn = false;
+    entry->SetCmdState(device->GetCmdReceived(), pcmd_Answered);
+    if (recovered && (!FirePollingNoMoreError(dev) || !step.Ok())) return;
+    if (!PollProgress(dev, cmdIndex, kPollStateAnswered) || !step.Ok()) return;
+    // Looked up again after every call that may reach a listener.
+    if (TDev_HartGeneric* slot = GetDevice_(dev); slot && slot->GetMeasWindow()) {
+      slot->GetMeasWindow()->RefreshValues();
+      if (!step.Ok()) return;
     }
-    entry = CurrentPollEntry();
-    if (entry) entry->SetCmdState(device->GetCmdReceived(), pcmd_Answered);
-    PollProgress(dev, FPollingCmdIndex, kPollStateAnswered);
-    TDev_HartGeneric* slot = GetDevice_(dev);
-    if (slot && slot->GetMeasWindow()) slot->GetMeasWindow()->RefreshValues();
-    if (slot) slot->UpdateDevMeasWinErrorMode(device->GetHARTErrorStr());
-    if (OnDeviceChanged) OnDeviceChanged(*this, *device, FSystemStatus);
-    if (FPollingInProgress) PollNextStep();
+    if (TDev_HartGeneric* slot = GetDevice_(dev)) slot->UpdateDevMeasWinErrorMode(hartError);
+    if (THART_Generic* changed = GetDevice(dev); changed && (!Raise(OnDeviceChanged, *changed, FSystemStatus) || !step.Ok()))
+      return;
+    PollNextStep();
     return;
   }
   entry->SetCmdState(device->GetCmdTransmitted(), pcmd_AnsweredButError);
-  PollProgress(dev, FPollingCmdIndex, kPollStateRefused);
-  if (TDev_HartGeneric* slot = GetDevice_(dev)) slot->UpdateDevMeasWinErrorMode(device->GetHARTErrorStr());
-  if (OnDeviceFrameError) OnDeviceFrameError(*this, *device, FSystemStatus);
-  if (!FPollingInProgress) return;
-  entry = CurrentPollEntry();
   const std::string frameText = device->GetLastFrameErrorStr();
-  const std::string text = "Error: \r\nHART: " + device->GetHARTErrorStr() + "\r\n" + " " + frameText;
-  if (entry && result == cerr_FRAMEERROR && (frameText == "CRC" || frameText == "LENGTH")) {
-    PollCountError(*entry, text);
+  const std::string text = "Error: \r\nHART: " + hartError + "\r\n" + " " + frameText;
+  if (!PollProgress(dev, cmdIndex, kPollStateRefused) || !step.Ok()) return;
+  if (TDev_HartGeneric* slot = GetDevice_(dev)) slot->UpdateDevMeasWinErrorMode(hartError);
+  if (THART_Generic* refused = GetDevice(dev); refused && (!Raise(OnDeviceFrameError, *refused, FSystemStatus) || !step.Ok()))
+    return;
+  const int pos = FindPollEntry(dev);
+  if (pos >= 0 && result == cerr_FRAMEERROR && (frameText == "CRC" || frameText == "LENGTH")) {
+    if (!PollCountError(FPollingList[static_cast<std::size_t>(pos)], text) || !step.Ok()) return;
   } else if (result != cerr_SLAVEERROR) {
-    FirePollingError(text, dev);
+    if (!FirePollingError(text, dev) || !step.Ok()) return;
   }
-  if (FPollingInProgress) PollNextStep();
+  PollNextStep();
 }
 
-void THARTNetwork::PollCountError(TPollingListItem& entry, const std::string& text) {
+bool THARTNetwork::PollCountError(TPollingListItem& entry, const std::string& text) {
   if (FPollingErrorNumThreshold != 0 && entry.fErr_db <= FPollingErrorNumThreshold) {
     ++entry.fErr_db;
     entry.fErr_ModOn = true;
-  } else {
-    FirePollingError(text, entry.fDev_index);
+    return true;
   }
+  return FirePollingError(text, entry.fDev_index);
 }
 
 void THARTNetwork::PollError(const std::string& message) {
@@ -386,31 +408,25 @@ void THARTNetwork::PollError(const std::string& message) {
     PollNextStep();
     return;
   }
+  const int dev = FPollingDeviceIndex, cmdIndex = FPollingCmdIndex;
   TPollingListItem* entry = CurrentPollEntry();
-  THART_Generic* device = GetDevice(FPollingDeviceIndex);
+  THART_Generic* device = GetDevice(dev);
   if (entry && device) entry->SetCmdState(device->GetCmdTransmitted(), pcmd_NoAnswered);
-  if (message == "No answer!") {
-    PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStateNoAnswer);
-    if (entry) PollCountError(*entry, message);
-    if (!FPollingInProgress) return;
-    if (FPollingCancelRequest)
-      StopPolling(false);
-    else
-      PollEndTurn();
-    return;
-  }
-  PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStateEngineError);
-  if (message == "No Port for send!") {
+  const TStep step(*this);
+  const bool noAnswer = message == "No answer!";
+  if (!PollProgress(dev, cmdIndex, noAnswer ? kPollStateNoAnswer : kPollStateEngineError) || !step.Ok()) return;
+  if (!noAnswer && message == "No Port for send!") {
     // Without a port every further request fails at once: polling ends here.
-    const int dev = FPollingDeviceIndex;
     StopPolling(false);
-    FirePollingError(message, dev);
+    if (step.Alive()) FirePollingError(message, dev);
     return;
   }
-  if (entry) PollCountError(*entry, message);
-  if (!FPollingInProgress) return;
+  const int pos = FindPollEntry(dev);
+  if (pos >= 0 && (!PollCountError(FPollingList[static_cast<std::size_t>(pos)], message) || !step.Ok())) return;
   if (FPollingCancelRequest)
     StopPolling(false);
+  else if (noAnswer && !FPollingPositionMoved)
+    PollEndTurn();  // the rest of its turn is skipped
   else
     PollNextStep();
 }
@@ -418,9 +434,9 @@ void THARTNetwork::PollError(const std::string& message) {
 void THARTNetwork::PollSendError(const std::string& message) {
   if (!FPollingInProgress) return;
   const int dev = FPollingDeviceIndex, cmd = FPollingCmdIndex;
+  const LifeWatch alive = FLife.Watch();
   StopPolling(false);
-  PollProgress(dev, cmd, kPollStateEngineError);
-  FirePollingError(message, dev);
+  if (alive && PollProgress(dev, cmd, kPollStateEngineError)) FirePollingError(message, dev);
 }
 
 void THARTNetwork::PollNextStep() {
@@ -450,26 +466,34 @@ void THARTNetwork::PollNextStep() {
 void THARTNetwork::PollEndTurn() {
   FPollingCmdIndex = 0;
   const int previous = FPollingDeviceIndex;
+  const TStep step(*this);
   if (TPollingListItem* entry = CurrentPollEntry(); entry && !entry->CmdList().empty()) {
     if (entry->AllAnswered()) {
-      PollProgress(previous, FPollingCmdIndex, kPollStateTurnAllOk);
+      if (!PollProgress(previous, FPollingCmdIndex, kPollStateTurnAllOk) || !step.Ok()) return;
     } else if (entry->AnyAnswered()) {
       if (THART_Generic* device = GetDevice(previous)) device->GetMeasBlock().SetValidState(false);
-      PollProgress(previous, FPollingCmdIndex, kPollStateTurnPartial);
+      if (!PollProgress(previous, FPollingCmdIndex, kPollStateTurnPartial) || !step.Ok()) return;
     }
   }
-  if (!FPollingInProgress) return;
-  if (!NextLivePollEntry()) {
+  if (FPollingPositionMoved) {
+    // A listener took the instrument off the list: polling has already moved to its successor.
+    FPollingPositionMoved = false;
+  } else if (!NextLivePollEntry()) {
     StopPolling(false);
     return;
   }
+  FPollingCmdIndex = 0;
   FPollingDeviceIndex = FPollingList[static_cast<std::size_t>(FLastPollingIndex)].fDev_index;
   THART_Generic* device = GetDevice(FPollingDeviceIndex);
   if (!device || device->GetBatchCount() == 0) {
     StopPolling(false);
     return;
   }
-  if (previous != FPollingDeviceIndex) PollProgress(previous, 0, kPollStateIdle);
+  if (previous != FPollingDeviceIndex && (!PollProgress(previous, 0, kPollStateIdle) || !step.Ok())) return;
+  if (FPollingPositionMoved) {
+    PollNextStep();
+    return;
+  }
   PollSendItem();
 }
 
@@ -483,13 +507,15 @@ void THARTNetwork::DevicesPollingPause() {
 
 void THARTNetwork::PollPause() {
   FPollingPauseRequest = false;
-  PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStatePaused);
+  const int dev = FPollingDeviceIndex, cmd = FPollingCmdIndex;
   FPaused_DevIndex = FPollingDeviceIndex;
   FPaused_PollingIndex = FLastPollingIndex;
   FPaused_PollingCmdIndex = FPollingCmdIndex + 1;  // the request the resume sends
   FPollingIsPaused = true;
-  SetSystemStatus(sys_stat_NetworkPollingIsPaused);
-  if (OnPollingPaused) OnPollingPaused(*this, FPaused_DevIndex, FPaused_PollingCmdIndex);
+  const TStep step(*this);
+  if (!PollProgress(dev, cmd, kPollStatePaused) || !step.Ok()) return;
+  if (!SetSystemStatus(sys_stat_NetworkPollingIsPaused) || !step.Ok()) return;
+  Raise(OnPollingPaused, static_cast<int>(FPaused_DevIndex), static_cast<int>(FPaused_PollingCmdIndex));
 }
 
 void THARTNetwork::DevicesPollingResume() {
@@ -511,14 +537,16 @@ void THARTNetwork::DevicesPollingResume() {
   FPollingPositionMoved = false;
   FPollingIsPaused = false;
   FPaused_DevIndex = FPaused_PollingIndex = FPaused_PollingCmdIndex = -1;
-  SetSystemStatus(sys_stat_NetworkPolling);
-  if (OnPollingResumed) OnPollingResumed(*this, FPollingDeviceIndex, FPollingCmdIndex);
-  if (!FPollingInProgress || FPollingIsPaused) return;
+  const TStep step(*this);
+  if (!SetSystemStatus(sys_stat_NetworkPolling) || !step.Ok()) return;
+  if (!Raise(OnPollingResumed, FPollingDeviceIndex, FPollingCmdIndex) || !step.Ok() || FPollingIsPaused) return;
   THART_Generic* device = GetDevice(FPollingDeviceIndex);
   if (!device || FPollingCmdIndex >= device->GetBatchCount()) {
-    PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStateIdle);
+    if (!PollProgress(FPollingDeviceIndex, FPollingCmdIndex, kPollStateIdle) || !step.Ok() || FPollingIsPaused) return;
     FPollingCmdIndex = 0;
-    if (!NextLivePollEntry()) {
+    if (FPollingPositionMoved) {
+      FPollingPositionMoved = false;
+    } else if (!NextLivePollEntry()) {
       StopPolling(false);
       return;
     }
@@ -530,17 +558,11 @@ void THARTNetwork::DevicesPollingResume() {
 // ---------------------------------------------------------------------------------------------
 // System max timer
 
-void THARTNetwork::StartPollingMaxTimer() {
-  if (FPollingMaxTimeTimer.Enabled()) return;
+bool THARTNetwork::StartPollingMaxTimer() {
+  if (FPollingMaxTimeTimer.Enabled()) return true;
   FAktPollingGlobalMaxTimerValue = FPollingGlobalMaxTimerValue == 0 ? kDefaultPollingMaxTime : FPollingGlobalMaxTimerValue;
-  FireMaxTimerProgress(FAktPollingGlobalMaxTimerValue, false);
   FPollingMaxTimeTimer.SetEnabled(true);
-}
-
-void THARTNetwork::StopPollingMaxTimer() {
-  if (!FPollingMaxTimeTimer.Enabled()) return;
-  FPollingMaxTimeTimer.SetEnabled(false);
-  FireMaxTimerProgress(FAktPollingGlobalMaxTimerValue, true);
+  return FireMaxTimerProgress(FAktPollingGlobalMaxTimerValue, false);
 }
 
 void THARTNetwork::PollingMaxTimerTick() {
@@ -553,51 +575,52 @@ void THARTNetwork::PollingMaxTimerTick() {
   }
   if (FAktPollingGlobalMaxTimerValue > 0) {
     --FAktPollingGlobalMaxTimerValue;
-    FireMaxTimerProgress(FAktPollingGlobalMaxTimerValue, false);
-    if (FAktPollingGlobalMaxTimerValue > 0) return;
+    if (!FireMaxTimerProgress(FAktPollingGlobalMaxTimerValue, false)) return;
+    if (FAktPollingGlobalMaxTimerValue > 0 || !FPollingMaxTimeTimer.Enabled()) return;
   }
   FPollingMaxTimeTimer.SetEnabled(false);
-  FireMaxTimerProgress(0, true);
   Log("SYS", "Polling Max Timer is elapsed (System max. timer). Polling stop in progress...");
   FPollingGlobalMaxTimerMarLejartEgyszer = true;
-  FPollingCancelRequest = true;
-  if (FPollingIsPaused) StopPolling(false);
+  FPollingCancelRequest = FPollingInProgress;
+  if (!FireMaxTimerProgress(0, true)) return;
+  if (FPollingInProgress && FPollingIsPaused) StopPolling(false);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Listener fan-out
+// Listener fan-out: the records first, then the network's own event; false when a listener
+// destroyed the network.
 
-void THARTNetwork::FirePollingStart(int count) {
-  FEventLinks.ForEach([&](THARTNetworkEventLinks& link) {
-    if (link.OnPollingStart) link.OnPollingStart(*this, count);
-  });
-  if (OnPollingDevicesStart) OnPollingDevicesStart(*this, count);
+bool THARTNetwork::FirePollingStart(int count) {
+  return RaiseLinks([&](THARTNetworkEventLinks& link) {
+           if (link.OnPollingStart) link.OnPollingStart(*this, count);
+         }) &&
+         Raise(OnPollingDevicesStart, count);
 }
 
-void THARTNetwork::FirePollingEnd() {
-  FEventLinks.ForEach([&](THARTNetworkEventLinks& link) {
-    if (link.OnPollingEnd) link.OnPollingEnd(*this);
-  });
-  if (OnPollingDeviceEnd) OnPollingDeviceEnd(*this);
+bool THARTNetwork::FirePollingEnd() {
+  return RaiseLinks([&](THARTNetworkEventLinks& link) {
+           if (link.OnPollingEnd) link.OnPollingEnd(*this);
+         }) &&
+         Raise(OnPollingDeviceEnd);
 }
 
-void THARTNetwork::FirePollingError(const std::string& text, int dev) {
-  FEventLinks.ForEach([&](THARTNetworkEventLinks& link) {
-    if (link.OnPollingError) link.OnPollingError(*this, text, dev);
-  });
-  if (OnPollingDeviceError) OnPollingDeviceError(*this, text, dev);
+bool THARTNetwork::FirePollingError(const std::string& text, int dev) {
+  return RaiseLinks([&](THARTNetworkEventLinks& link) {
+           if (link.OnPollingError) link.OnPollingError(*this, text, dev);
+         }) &&
+         Raise(OnPollingDeviceError, text, dev);
 }
 
-void THARTNetwork::FirePollingNoMoreError(int dev) {
-  FEventLinks.ForEach([&](THARTNetworkEventLinks& link) {
-    if (link.OnNoMorePollingError) link.OnNoMorePollingError(*this, dev);
-  });
-  if (OnPollingDeviceNoMoreError) OnPollingDeviceNoMoreError(*this, dev);
+bool THARTNetwork::FirePollingNoMoreError(int dev) {
+  return RaiseLinks([&](THARTNetworkEventLinks& link) {
+           if (link.OnNoMorePollingError) link.OnNoMorePollingError(*this, dev);
+         }) &&
+         Raise(OnPollingDeviceNoMoreError, dev);
 }
 
-void THARTNetwork::FireMaxTimerProgress(std::uint32_t left, bool elapsed) {
-  FEventLinks.ForEach([&](THARTNetworkEventLinks& link) {
-    if (link.OnPollingMaxTimerProgress) link.OnPollingMaxTimerProgress(*this, left, elapsed);
-  });
-  if (OnPollingGlobalMaxTimerProgress) OnPollingGlobalMaxTimerProgress(*this, left, elapsed);
+bool THARTNetwork::FireMaxTimerProgress(std::uint32_t left, bool elapsed) {
+  return RaiseLinks([&](THARTNetworkEventLinks& link) {
+           if (link.OnPollingMaxTimerProgress) link.OnPollingMaxTimerProgress(*this, left, elapsed);
+         }) &&
+         Raise(OnPollingGlobalMaxTimerProgress, left, elapsed);
 }

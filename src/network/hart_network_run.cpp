@@ -46,14 +46,18 @@ bool THARTNetwork::StartSingleBatchCommandList(int index, TSystemStatus sys_stat
     return true;
   }
   // A run for the instrument of the automatic repetition keeps the batch it has just prepared.
-  if (FAutoRepeatTimerModeAktiv) StopAutoRepeat(index == FAutoRepeatTimerDevIndex);
+  if (FAutoRepeatTimerModeAktiv) {
+    const TStep step(*this);
+    StopAutoRepeat(index == FAutoRepeatTimerDevIndex);
+    if (!step.Alive()) return false;
+  }
   return StartRun(index, sys_status);
 }
 
 bool THARTNetwork::StartRun(int index, TSystemStatus sys_status) {
   THART_Generic* device = GetDevice(index);
   if (!FComEngine || !device || device->GetBatchCount() == 0) return false;
-  if (FDetectInProgress || FMultiBatchInProgress || FPollingInProgress || FOneDeviceCmdInProgress) return false;
+  if (AnyActivity()) return false;
   FLastCmdDeviceIndex = index;
   detectindex = 0;
   batchcmdindex = 0;
@@ -75,13 +79,12 @@ bool THARTNetwork::StartRun(int index, TSystemStatus sys_status) {
   batchcmdindex = std::max(FRun->CurrentItem(), 0);
   FAktCmdBatchCommandNum = FRun->ItemCount();
   FAktCmdBatchIndexNum = batchcmdindex;
-  SetSystemStatus(sys_status);
   if (IsParameterStatus(sys_status))
     if (auto* maker = dynamic_cast<THART_QorGeneric*>(device)) FAktCmdBatchCommandNum += maker->GetParamCheckedNum();
-  if (OnOneDeviceCMDStart) OnOneDeviceCMDStart(*this, index, FAktCmdBatchCommandNum, sys_status);
-  if (!FOneDeviceCmdInProgress) return true;
-  RunSend(index);
-  RunProgressSent();
+  const TStep step(*this);
+  if (!SetSystemStatus(sys_status) || !step.Ok()) return true;
+  if (!Raise(OnOneDeviceCMDStart, index, FAktCmdBatchCommandNum, sys_status) || !step.Ok()) return true;
+  if (RunSend(index)) RunProgressSent();
   return true;
 }
 
@@ -92,17 +95,26 @@ void THARTNetwork::SendOneCmd(int index) {
     FPendingStart = TPendingStart{index, sys_stat_OneCMD, false};  // sent once the line is free
     return;
   }
-  if (FAutoRepeatTimerModeAktiv) StopAutoRepeat(index == FAutoRepeatTimerDevIndex);
+  if (FAutoRepeatTimerModeAktiv) {
+    const TStep step(*this);
+    StopAutoRepeat(index == FAutoRepeatTimerDevIndex);
+    if (!step.Alive() || AnyActivity() && !FOneDeviceCmdInProgress) return;
+    device = GetDevice(index);
+    if (!device) return;
+  }
   if (!FOneDeviceCmdInProgress) FRun.emplace(*device);  // nothing to walk after the answer
-  RunSend(index);
-  RunProgressSent();
+  if (RunSend(index)) RunProgressSent();
 }
 
-void THARTNetwork::RunSend(int index) {
+bool THARTNetwork::RunSend(int index) {
   THART_Generic* device = GetDevice(index);
-  if (!device) return;
+  if (!device) {
+    if (FOneDeviceCmdInProgress) EndRun(true);  // its instrument is gone
+    return false;
+  }
   if (FPollingInProgress) device->IncTxCount();
   FLastCmdDeviceIndex = index;
+  const TStep step(*this);
   if (!FOneDeviceCmdInProgress && (FSystemStatus == sys_stat_IDLE || FSystemStatus == sys_stat_IDLE_BUT_AutoRepeatTimerActive)) {
     // A request sent on an idle line is a run of one command.
     FOneDeviceCmdInProgress = true;
@@ -111,23 +123,28 @@ void THARTNetwork::RunSend(int index) {
     FOneDeviceCmdCancelAsked = false;
     FSingleLastCMDNoAnswerError = false;
     BindEngine(eb_Runner);
-    SetSystemStatus(sys_stat_OneCMD);
     FAktCmdBatchCommandNum = device->GetBatchCount();
     FAktCmdBatchIndexNum = 0;
-    if (OnOneDeviceCMDStart) OnOneDeviceCMDStart(*this, index, FAktCmdBatchCommandNum, FSystemStatus);
-    if (!FOneDeviceCmdInProgress) return;
+    if (!SetSystemStatus(sys_stat_OneCMD) || !step.Ok()) return false;
+    if (!Raise(OnOneDeviceCMDStart, index, FAktCmdBatchCommandNum, FSystemStatus) || !step.Ok()) return false;
+    device = GetDevice(index);  // looked up again: a listener may have changed the list
+    if (!device) {
+      EndRun(true);
+      return false;
+    }
   }
   const TDevice id = device->GetDeviceIDData();
   Log("STX", Format("Sending... Device: %0.2x.%0.2x.%0.6x - Cmd: %d ",
                     {id.DevFactID, id.DevTypeID, id.DevID, device->GetCmdTransmitted()}));
   SendFrame(*device);
+  return step.Ok();
 }
 
 void THARTNetwork::RunProgressSent() {
-  if (!FOneDeviceCmdInProgress || !OnOneDeviceCMDProgress) return;
+  if (!FOneDeviceCmdInProgress) return;
   const THART_Generic* device = GetDevice(FLastCmdDeviceIndex);
-  OnOneDeviceCMDProgress(*this, true, "", device ? device->GetCmdTransmitted() : 0, FAktCmdBatchIndexNum,
-                         FAktCmdBatchCommandNum, FLastCmdDeviceIndex);
+  Raise(OnOneDeviceCMDProgress, true, std::string(), device ? static_cast<int>(device->GetCmdTransmitted()) : 0,
+        static_cast<int>(FAktCmdBatchIndexNum), static_cast<int>(FAktCmdBatchCommandNum), FLastCmdDeviceIndex);
 }
 
 void THARTNetwork::CancelSingleBatch() {
@@ -161,7 +178,10 @@ void THARTNetwork::RunReceived(const std::uint8_t* buffer, std::uint16_t count) 
   }
   if (!FOneDeviceCmdInProgress) return;
   THART_Generic* device = GetDevice(FLastCmdDeviceIndex);
-  if (!device) return;
+  if (!device) {
+    EndRun(true);  // its instrument is gone
+    return;
+  }
   // The request has been answered: a "No answer!" it met before no longer counts.
   FSingleLastCMDNoAnswerError = false;
   const TComError result = device->Process(buffer, count);
@@ -172,15 +192,11 @@ void THARTNetwork::RunReceived(const std::uint8_t* buffer, std::uint16_t count) 
   // The maker's instruments refuse remote work while their manual menu is open.
   auto* maker = dynamic_cast<THART_QorGeneric*>(device);
   if (FSystemStatus != sys_stat_GetDevSTATUS && maker && maker->DeviceIsManualMode()) {
-    EndRun(true);
-    RunInform(kManualModeLockText);
-    if (OnDeviceFrameError) OnDeviceFrameError(*this, *device, FSystemStatus);
+    RunEndRefused(kManualModeLockText, false);
     return;
   }
   if (deviceType == kSpecialDeviceType && codes.ResponsesCMD == kResponseBusy) {
-    RunInform(kManualModeLockText);
-    EndRun(true);
-    if (OnDeviceFrameError) OnDeviceFrameError(*this, *device, FSystemStatus);
+    RunEndRefused(kManualModeLockText, true);
     return;
   }
 
@@ -198,9 +214,7 @@ void THARTNetwork::RunReceived(const std::uint8_t* buffer, std::uint16_t count) 
   // A damaged answer whose re-sends are used up is refused like any other: the window decides.
 
   if (result == cerr_SLAVEERROR) {
-    EndRun(true);
-    RunInform("HART ENGINE SLAVE ERROR!");
-    if (OnDeviceFrameError) OnDeviceFrameError(*this, *device, FSystemStatus);
+    RunEndRefused("HART ENGINE SLAVE ERROR!", false);
     return;
   }
 
@@ -306,17 +320,28 @@ void THARTNetwork::RunSendError(const std::string& message) {
     return;
   }
   if (!FOneDeviceCmdInProgress) return;
-  RunInform(message);
+  const TStep step(*this);
+  if (RunInform(message) && step.Ok()) EndRun(true);
+}
+
+void THARTNetwork::RunEndRefused(const std::string& text, bool informFirst) {
+  const int index = FLastCmdDeviceIndex;
+  const TStep step(*this);
+  if (informFirst && (!RunInform(text) || !step.Ok())) return;
   EndRun(true);
+  if (!step.Alive()) return;
+  if (!informFirst && !RunInform(text, index)) return;
+  // Looked up again: the listeners of the end may have changed the list.
+  if (THART_Generic* device = GetDevice(index)) Raise(OnDeviceFrameError, *device, FSystemStatus);
 }
 
 void THARTNetwork::RunReSend() {
   if (FComEngine) FComEngine->ReSendLastFrame();
 }
 
-void THARTNetwork::RunInform(const std::string& text) {
+bool THARTNetwork::RunInform(const std::string& text, int index) {
   TRetryErrorMode mode = rt_errMode_immediately_end_process;
-  if (OnOneDeviceCMDError) OnOneDeviceCMDError(*this, text, mode, FLastCmdDeviceIndex);
+  return Raise(OnOneDeviceCMDError, text, mode, index < 0 ? FLastCmdDeviceIndex : index);
 }
 
 void THARTNetwork::RunDecision(const std::string& text, TRetryErrorMode mode) {
@@ -399,18 +424,23 @@ void THARTNetwork::RunNextStep() {
     EndRun(false);
     return;
   }
-  if (OnOneDeviceCMDProgress)
-    OnOneDeviceCMDProgress(*this, false, device->GetHARTErrorStr(), device->GetCmdReceived(), FAktCmdBatchIndexNum,
-                           FAktCmdBatchCommandNum, FLastCmdDeviceIndex);
-  if (!FOneDeviceCmdInProgress) return;
-  const int before = FRun->CurrentItem();
-  const TBatchRunStep step = FRun->Next();
-  ++FAktCmdBatchIndexNum;
-  if (step == brs_End) {
+  const TStep step(*this);
+  if (!Raise(OnOneDeviceCMDProgress, false, device->GetHARTErrorStr(), static_cast<int>(device->GetCmdReceived()),
+             static_cast<int>(FAktCmdBatchIndexNum), static_cast<int>(FAktCmdBatchCommandNum), FLastCmdDeviceIndex) ||
+      !step.Ok())
+    return;
+  if (!FRun) {
     EndRun(false);
     return;
   }
-  if (step == brs_Send && FRun->CurrentItem() == before && !IsParameterStatus(FSystemStatus))
+  const int before = FRun->CurrentItem();
+  const TBatchRunStep next = FRun->Next();
+  ++FAktCmdBatchIndexNum;
+  if (next == brs_End) {
+    EndRun(false);
+    return;
+  }
+  if (next == brs_Send && FRun->CurrentItem() == before && !IsParameterStatus(FSystemStatus))
     ++FAktCmdBatchCommandNum;  // a repeating item asks for one more request
   batchcmdindex = std::max(FRun->CurrentItem(), 0);
   // brs_EndError leaves an empty request: the engine refuses it and the run ends with that error.
@@ -423,6 +453,8 @@ void THARTNetwork::RunNextStep() {
 
 bool THARTNetwork::ExitRemoteNeeded(bool afterError) const {
   if (!afterError) return false;
+  // Nothing can be sent over a port that is gone.
+  if (!FComEngine || !FComEngine->Connected() || FComEngine->TerminatedErrorOn()) return false;
   auto* maker = dynamic_cast<THART_QorGeneric*>(GetDevice(FLastCmdDeviceIndex));
   return maker && maker->GetDeviceIDData().DevFactID == kMakerFactoryID && maker->DeviceIsRemoteMode() &&
          maker->GetAktRemoteModeIndex() != THART_QorGeneric::kModeFactCal && !FSingleLastCMDNoAnswerError;
@@ -448,7 +480,10 @@ void THARTNetwork::ExitRemoteDone() {
   FPendingStart.reset();
   if (pending.FromAutoRepeat) {
     if (!FAutoRepeatTimerModeAktiv) return;
-    if (!StartRun(pending.Index, pending.Status))
+    const LifeWatch alive = FLife.Watch();
+    const bool started = StartRun(pending.Index, pending.Status);
+    if (!alive) return;
+    if (!started)
       StopAutoRepeat(false);
     else if (FAutoRepeatTimerModeAktiv)
       ReportAutoRepeat(4);
@@ -470,17 +505,19 @@ void THARTNetwork::EndRun(bool withError) {
   ActivityEnded();
   // Leaving remote mode is a transaction of its own, on the line before any listener can start
   // the next run; its answer is consumed by the runner.
+  const LifeWatch alive = FLife.Watch();
   if (exitRemote) SendExitRemote();
+  if (!alive) return;
   const TSystemStatus before = FSystemStatus;
-  if (OnOneDeviceCMDEnd) OnOneDeviceCMDEnd(*this, withError);
-  if (FSystemStatus == before && !FOneDeviceCmdInProgress) SetSystemStatus(sys_stat_IDLE);
+  if (!Raise(OnOneDeviceCMDEnd, withError)) return;
+  if (FSystemStatus == before && !FOneDeviceCmdInProgress && !SetSystemStatus(sys_stat_IDLE)) return;
   StopCancelWatchdog();
   if (!FAutoRepeatTimerModeAktiv) return;
   if (withError) {
     StopAutoRepeat(false);
   } else if (!FAutoRepeatTimer.Enabled() && FSystemStatus == sys_stat_IDLE) {
     FAktRepeatTimerTimeValue = FAutoRepeatTimerTimeValue;
-    ReportAutoRepeat(2);
+    if (!ReportAutoRepeat(2) || !FAutoRepeatTimerModeAktiv || AnyActivity()) return;
     FAutoRepeatTimer.SetEnabled(true);
     SetSystemStatus(sys_stat_IDLE_BUT_AutoRepeatTimerActive);
   }
@@ -495,11 +532,14 @@ void THARTNetwork::EndRunCancelled() {
   FOneDivceCmdCancelProgress = true;
   FRun.reset();
   ActivityEnded();
+  const LifeWatch alive = FLife.Watch();
   if (exitRemote) SendExitRemote();
+  if (!alive) return;
   const TSystemStatus before = FSystemStatus;
-  if (OnOndeDeviceCMDEndCancel)
-    OnOndeDeviceCMDEndCancel(*this, FLastCmdDeviceIndex, FAktCmdBatchIndexNum, FAktCmdBatchCommandNum);
-  if (FSystemStatus == before && !FOneDeviceCmdInProgress) SetSystemStatus(sys_stat_IDLE);
+  if (!Raise(OnOndeDeviceCMDEndCancel, FLastCmdDeviceIndex, static_cast<int>(FAktCmdBatchIndexNum),
+             static_cast<int>(FAktCmdBatchCommandNum)))
+    return;
+  if (FSystemStatus == before && !FOneDeviceCmdInProgress && !SetSystemStatus(sys_stat_IDLE)) return;
   StopCancelWatchdog();
   if (FAutoRepeatTimerModeAktiv) StopAutoRepeat(false);
 }
@@ -515,7 +555,7 @@ void THARTNetwork::StartSingleBatchCommandListAutoTimerRepeatMode(int index, std
   FAktRepeatTimerTimeValue = AutoRepeatTimeInSec;
   FAutoRepeatTimerDevIndex = index;
   FAutoRepeatTimerDevSysStat = sys_status;
-  ReportAutoRepeat(1);
+  if (!ReportAutoRepeat(1) || !FAutoRepeatTimerModeAktiv) return;
   if (sys_status == sys_stat_IDLE) {
     StopAutoRepeat(false);
     return;
@@ -524,7 +564,10 @@ void THARTNetwork::StartSingleBatchCommandListAutoTimerRepeatMode(int index, std
     FPendingStart = TPendingStart{index, sys_status, true};
     return;
   }
-  if (!StartRun(index, sys_status)) {
+  const LifeWatch alive = FLife.Watch();
+  const bool started = StartRun(index, sys_status);
+  if (!alive) return;
+  if (!started) {
     StopAutoRepeat(false);
     return;
   }
@@ -541,7 +584,7 @@ void THARTNetwork::StopAutoRepeat(bool keepBatch) {
   FAutoRepeatTimerModeAktiv = false;
   FAktRepeatTimerTimeValue = 0;
   if (FPendingStart && FPendingStart->FromAutoRepeat) FPendingStart.reset();
-  if (FSystemStatus == sys_stat_IDLE_BUT_AutoRepeatTimerActive) SetSystemStatus(sys_stat_IDLE);
+  if (FSystemStatus == sys_stat_IDLE_BUT_AutoRepeatTimerActive && !SetSystemStatus(sys_stat_IDLE)) return;
   ReportAutoRepeat(0);
 }
 
@@ -552,19 +595,21 @@ void THARTNetwork::AutoRepeatTick() {
   }
   if (FAktRepeatTimerTimeValue > 0) {
     --FAktRepeatTimerTimeValue;
-    ReportAutoRepeat(3);
+    if (!ReportAutoRepeat(3)) return;
     if (FAktRepeatTimerTimeValue > 0 || !FAutoRepeatTimerModeAktiv) return;
   }
   FAutoRepeatTimer.SetEnabled(false);
-  ReportAutoRepeat(4);
+  if (!ReportAutoRepeat(4) || !FAutoRepeatTimerModeAktiv) return;
   if (FExitRemoteInFlight) {
     FPendingStart = TPendingStart{FAutoRepeatTimerDevIndex, FAutoRepeatTimerDevSysStat, true};
     return;
   }
-  if (!StartRun(FAutoRepeatTimerDevIndex, FAutoRepeatTimerDevSysStat)) StopAutoRepeat(false);
+  const LifeWatch alive = FLife.Watch();
+  const bool started = StartRun(FAutoRepeatTimerDevIndex, FAutoRepeatTimerDevSysStat);
+  if (alive && !started) StopAutoRepeat(false);
 }
 
-void THARTNetwork::ReportAutoRepeat(int state) {
+bool THARTNetwork::ReportAutoRepeat(int state) {
   FAutoRepeatTimerStateIndex = state;
-  if (OnRepeatTimerProgress) OnRepeatTimerProgress(*this, FAktRepeatTimerTimeValue, state);
+  return Raise(OnRepeatTimerProgress, FAktRepeatTimerTimeValue, state);
 }

@@ -258,12 +258,13 @@ TEST_F(ComEngineTest, PortLossTerminatesOnceAndRefusesSendsUntilOpen) {
   EXPECT_EQ(2u, terminated.size());
 }
 
-TEST_F(ComEngineTest, OtherPortFailuresAreIgnoredAndLossWithoutListenerStillStopsSends) {
+TEST_F(ComEngineTest, OtherPortFailuresOnlyLeaveALogLineAndLossWithoutListenerStillStopsSends) {
   ASSERT_TRUE(SendFrame());
   const size_t lines = log.lines.size();
   device->Fail("SetCommState function failed");
   EXPECT_EQ(cst_WAIT, engine->ComState());
-  EXPECT_EQ(lines, log.lines.size());
+  ASSERT_EQ(lines + 1, log.lines.size());
+  EXPECT_EQ(0u, log.lines.back().find("ERR|ComportError: SetCommState function failed")) << log.lines.back();
 
   engine->OnComEngineTerminatedError = nullptr;
   device->Fail("ReadFile function failed");
@@ -352,7 +353,9 @@ TEST_F(ComEngineTest, OpenAndCloseReportThePort) {
   engine->Open();
   EXPECT_THAT(events, ElementsAre("start", "msg:Start opening port: /dev/ttyS3", "end:failed",
                                   "msg:Failed to open comport! (/dev/ttyS3)"));
-  EXPECT_EQ("ERR|Failed to open comport! (/dev/ttyS3)", log.lines.back());
+  // The port's own reason follows.
+  EXPECT_THAT(log.lines, ::testing::ElementsAre("SYS|Start opening port: /dev/ttyS3",
+                                                "ERR|Failed to open comport! (/dev/ttyS3)", "ERR|cannot open /dev/ttyS3"));
 }
 
 TEST(ComEngineDTR, AfterOpenDTRIsHighUnlessChangesAreDisabled) {
@@ -368,6 +371,26 @@ TEST(ComEngineDTR, AfterOpenDTRIsHighUnlessChangesAreDisabled) {
       EXPECT_THAT(device->dtrHistory, ::testing::Each(false));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComEngineTest, APortWhoseLineSettingsDoNotTakeIsNotOpenAndSaysWhy) {
+  engine->Close();
+  device->configureSucceeds = false;
+  log.lines.clear();
+  engine->Open();
+  EXPECT_FALSE(engine->Connected());
+  EXPECT_FALSE(device->IsOpen());
+  EXPECT_THAT(log.lines, ::testing::Contains("ERR|Failed to open comport! (/dev/ttyS3)"));
+  EXPECT_THAT(log.lines, ::testing::Contains(
+                             "ERR|The line settings of /dev/ttyS3 could not be applied (1200 bit/s). Check that the "
+                             "port supports them."));
+  EXPECT_THAT(log.lines, ::testing::Contains("ERR|ComportError: SetCommState function failed"));
+  EXPECT_FALSE(SendFrame());
+  EXPECT_THAT(errors, ElementsAre("No Port for send!"));
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ public:
   void Close() override { open = false; }
   bool IsOpen() const override { return open; }
   bool Configure(const SerialLineSettings& s) override {
-    settings = s;
     ++configureCount;
+    if (!configureSucceeds) return false;
+    settings = s;
     return true;
   }
   int Write(const std::uint8_t* data, int count) override {
@@ -55,6 +56,7 @@ public:
     dtrHistory.push_back(on);
   }
   bool DTR() const override { return dtr; }
+  bool configureSucceeds = true;
 
   // Bytes arrive; the notification reports what is waiting.
   void Receive(const std::vector<std::uint8_t>& bytes) {

@@ -10,7 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -198,4 +201,34 @@ TEST_F(LogModelTest, LogWindowsFollowTheLinesRowByRow) {
   model.Clear_Log();
   EXPECT_EQ(0, lines.Count());
   EXPECT_EQ(1, errors.resets);
+}
+
+TEST_F(LogModelTest, AFailingLogFileStopsAppendingAndSaysSoWithoutLosingALine) {
+  const std::filesystem::path file = dir / "full.txt";
+  ASSERT_TRUE(model.StartAutoAppend(file.string(), true));
+  model.Add_Log("SYS", "written");
+  std::vector<std::string> failures;
+  model.OnAppendFailed = [&](const std::string& name, const std::string&) { failures.push_back(name); };
+  // The file may not grow any more: every further write fails (EFBIG, as on a full disk).
+  struct rlimit before {};
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &before));
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = before;
+  limit.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(file));
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &limit));
+  model.Add_Log("SYS", "not written");
+  model.Add_Log("SYS", "after");
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_THAT(failures, ElementsAre(file.string()));
+  EXPECT_FALSE(model.AutoAppendToFileModeOn());
+  ASSERT_GE(model.Lines().size(), 4u);
+  EXPECT_EQ("not written", model.Lines()[model.Lines().size() - 3].Message);
+  const TLogLine& report = model.Lines()[model.Lines().size() - 2];
+  EXPECT_EQ("ERR", report.ClassName);
+  EXPECT_EQ("Writing the log file " + file.string() +
+                " failed (File too large). Appending to it has stopped; choose another file to go on.",
+            report.Message);
+  EXPECT_EQ("after", model.Lines().back().Message);
 }

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -113,6 +114,40 @@ TEST(TermiosSerialDevice, OpensOnlyATerminal) {
     EXPECT_FALSE(device.IsOpen());
   }
   std::filesystem::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TermiosSerialDevice, IsOpenedExclusivelyAndClosedOnExec) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  PollEventLoop loop;
+  TermiosSerialDevice device(loop);
+  std::string error;
+  ASSERT_TRUE(device.Open(pty.SlaveName(), error)) << error;
+  int exclusive = 0;
+  ASSERT_EQ(0, ::ioctl(device.Fd(), TIOCGEXCL, &exclusive));
+  EXPECT_EQ(1, exclusive) << "a second program could open the port and write into our transactions";
+  EXPECT_TRUE(::fcntl(device.Fd(), F_GETFD) & FD_CLOEXEC);
+}
+
+TEST(TermiosSerialDevice, BytesBeyondAFullInputQueueAreReportedLost) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  PollEventLoop loop;
+  TermiosSerialDevice device(loop);
+  std::string error;
+  ASSERT_TRUE(device.Open(pty.SlaveName(), error)) << error;
+  std::vector<SerialError> errors;
+  device.OnError = [&](const SerialError& e) { errors.push_back(e); };
+  pty.Write(std::string(TermiosSerialDevice::InputQueueSize + 100, 'x'));
+  ASSERT_TRUE(RunUntil(loop, [&] { return !errors.empty(); }));
+  EXPECT_EQ(TermiosSerialDevice::InputQueueSize, device.BytesWaiting());
+  EXPECT_EQ(TSerialErrorKind::Other, errors[0].Kind);
+  EXPECT_EQ("Input queue overflow: 100 received bytes were lost", errors[0].Message);
+  EXPECT_TRUE(device.IsOpen());
 }
 
 }  // namespace
