@@ -98,7 +98,7 @@ void THARTNetwork::SendOneCmd(int index) {
   if (FAutoRepeatTimerModeAktiv) {
     const TStep step(*this);
     StopAutoRepeat(index == FAutoRepeatTimerDevIndex);
-    if (!step.Alive() || AnyActivity() && !FOneDeviceCmdInProgress) return;
+    if (!step.Alive() || (AnyActivity() && !FOneDeviceCmdInProgress)) return;
     device = GetDevice(index);
     if (!device) return;
   }
