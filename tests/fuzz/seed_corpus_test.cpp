@@ -1,6 +1,7 @@
 // The seed corpora of fuzz/: every target has seeds, every seed of a reader-level target is taken
 // by its reader and every broken one ("broken-..." files) refused. A seed that no longer parses
 // would keep the fuzzer in front of the reader instead of inside it.
+#include "file_reader_fuzz.h"
 #include "fuzz_inputs.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,14 @@ const SeedReader kReaders[] = {
     {"ini_file_fuzz", ReadSettingsInput},
     {"parameter_xml_fuzz", ReadParameterListInput},
     {"modem_answer_fuzz", ReadModemAnswerInput},
+    {"param_own_xml_fuzz", [](const std::uint8_t* d, std::size_t n) { return ParameterFileAccepted(d, n, sft_SysDefFile); }},
+    {"param_plain_xml_fuzz", [](const std::uint8_t* d, std::size_t n) { return ParameterFileAccepted(d, n, sft_XMLFile); }},
+    {"param_csv_fuzz", [](const std::uint8_t* d, std::size_t n) { return ParameterFileAccepted(d, n, sft_CSVFile); }},
+    {"param_text_fuzz", [](const std::uint8_t* d, std::size_t n) { return ParameterFileAccepted(d, n, sft_TEXTFile); }},
+    {"table_own_xml_fuzz", [](const std::uint8_t* d, std::size_t n) { return TableFileAccepted(d, n, sft_SysDefFile); }},
+    {"table_plain_xml_fuzz", [](const std::uint8_t* d, std::size_t n) { return TableFileAccepted(d, n, sft_XMLFile); }},
+    {"table_csv_fuzz", [](const std::uint8_t* d, std::size_t n) { return TableFileAccepted(d, n, sft_CSVFile); }},
+    {"table_older_text_fuzz", [](const std::uint8_t* d, std::size_t n) { return TableFileAccepted(d, n, sft_TEXTFile); }},
 };
 
 const fs::path kFuzzDir = FUZZ_DIR;
