@@ -84,6 +84,10 @@ MainWindow::MainWindow(EventLoop& loop, TProgramSettings& settings, const StartO
 }
 
 MainWindow::~MainWindow() {
+  // The docks report their visibility while the base class takes them down; by then this object
+  // is no main window any more, so its handlers must not be called.
+  projectDock_->disconnect(this);
+  systemLogDock_->disconnect(this);
   // The device lists go first: they stop their networks, whose logs live in the entries.
   for (auto& node : nodes_) delete node->Form;
   for (auto& node : nodes_) node->Form = nullptr;
