@@ -76,6 +76,8 @@ TGenTrendWindow::~TGenTrendWindow() {
   FRecorder.OnStateChanged = nullptr;
   FRecorder.SaveTrendFinish();
   delete FSaveProgress;
+  // The check list is a child widget and goes after the data fields it watches: let go first.
+  if (FCheckList) FCheckList->SetDataFieldsMapping(nullptr);
 }
 
 void TGenTrendWindow::Detach() {
