@@ -19,7 +19,7 @@ OptionParser Declared(Line& l) {
   p.Number("--count", "K", 1, 1000, l.count, "turns", "default: until stopped");
   p.Number("--gap", "MS", 1, 60000, l.gap, "gap time");
   p.Flag("--log", l.log, "log");
-  p.Repeated("--fault", "SPEC", l.faults, "a fault");
+  p.Repeated("--fault", "FAULT", l.faults, "a fault");
   return p;
 }
 
@@ -70,7 +70,7 @@ TEST(OptionParser, HelpShowsRangesAndDefaults) {
   Line l;
   OptionParser p = Declared(l);
   EXPECT_EQ(OptionParser::TResult::Help, p.Parse({"demo", "--help"}));
-  EXPECT_EQ("PORT [--count K] [--gap MS] [--log] [--fault SPEC]...", p.Synopsis());
+  EXPECT_EQ("PORT [--count K] [--gap MS] [--log] [--fault FAULT]...", p.Synopsis());
   const std::string help = p.Help();
   EXPECT_NE(std::string::npos, help.find("--count K         turns (1 to 1000, default: until stopped)\n")) << help;
   EXPECT_NE(std::string::npos, help.find("--gap MS          gap time (1 to 60000, default 800)\n")) << help;

@@ -32,11 +32,11 @@ const char kFaultKinds[] = "silent, busy, check-byte, drop-byte, noise, trailing
 
 // "ADDRESS:KIND[:AFTER[:COUNT]]": the instrument at the polling address shows the fault after
 // AFTER clean answers, on COUNT answers (default: all). False with `error` set when it is wrong.
-bool ApplyFault(SimLine& line, const std::string& spec, std::string& error) {
+bool ApplyFault(SimLine& line, const std::string& fault, std::string& error) {
   std::vector<std::string> parts;
   for (std::size_t start = 0;;) {
-    const std::size_t colon = spec.find(':', start);
-    parts.push_back(spec.substr(start, colon - start));
+    const std::size_t colon = fault.find(':', start);
+    parts.push_back(fault.substr(start, colon - start));
     if (colon == std::string::npos) break;
     start = colon + 1;
   }
@@ -45,7 +45,7 @@ bool ApplyFault(SimLine& line, const std::string& spec, std::string& error) {
   if (parts.size() < 2 || parts.size() > 4 || !ParseNumber(parts[0], 0, 63, address) ||
       !(instrument = line.ByPollingAddress(address)) || (parts.size() > 2 && !ParseNumber(parts[2], 0, 1000000, after)) ||
       (parts.size() > 3 && !ParseNumber(parts[3], 1, 1000000, count))) {
-    error = "--fault " + spec + ": give ADDRESS:KIND[:AFTER[:COUNT]] with the polling address of an instrument of "
+    error = "--fault " + fault + ": give ADDRESS:KIND[:AFTER[:COUNT]] with the polling address of an instrument of "
             "the demo line (0 to 5, 7).";
     return false;
   }
@@ -58,7 +58,7 @@ bool ApplyFault(SimLine& line, const std::string& spec, std::string& error) {
   else if (kind == "noise") f.NoiseBefore = {0x12, 0x34, 0x56};
   else if (kind == "trailing") f.TrailingBytes = {0x00, 0x00};
   else {
-    error = "--fault " + spec + ": unknown fault \"" + kind + "\"; one of " + kFaultKinds + ".";
+    error = "--fault " + fault + ": unknown fault \"" + kind + "\"; one of " + kFaultKinds + ".";
     return false;
   }
   f.AfterAnswers = after;
