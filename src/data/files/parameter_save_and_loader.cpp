@@ -261,13 +261,8 @@ TParameterItem& TParameterSaveAndLoader::AddLoaded(int number, TParamValueType t
 
 int TParameterSaveAndLoader::ReadXml(const std::string& content, bool ownForm) {
   pugi::xml_document document;
-  if (ParseXml(content, document) != 0) return LoadFailed(FileResult::NotReadable);
-  const pugi::xml_node root = FindRoot(document, kRootName, kOlderRootName);
-  if (!root) return LoadFailed(FileResult::NoRoot);
-  if (const int code = ReadHeader(root, ownForm); code != 0) return LoadFailed(code);
-  if (!DeviceInfoAccepted()) return LoadFailed(FileResult::DeviceMismatch);
-  const pugi::xml_node data = root.child(kDataName);
-  if (!data) return LoadFailed(FileResult::NoDataBlock);
+  pugi::xml_node data;
+  if (!OpenXmlData(content, ownForm, kRootName, kOlderRootName, kDataName, document, data)) return 0;
 
   TParameterItems& temp = TemporaryParameterHolder().Parameters();
   temp.BeginUpdate();

@@ -298,6 +298,21 @@ void TSaveAndLoader::SetLoadedDeviceFromText(std::uint16_t typeID, const std::st
   if (OnLoadedDeviceInfo) OnLoadedDeviceInfo(*this, FLoadedDeviceInfo);
 }
 
+bool TSaveAndLoader::OpenXmlData(const std::string& content, bool ownForm, const char* rootName,
+                                const char* olderRootName, const char* dataName, pugi::xml_document& document,
+                                pugi::xml_node& data) {
+  int failure = 0;
+  pugi::xml_node root;
+  if (ParseXml(content, document) != 0) failure = FileResult::NotReadable;
+  else if (!(root = FindRoot(document, rootName, olderRootName))) failure = FileResult::NoRoot;
+  else if (const int code = ReadHeader(root, ownForm); code != 0) failure = code;
+  else if (!DeviceInfoAccepted()) failure = FileResult::DeviceMismatch;
+  else if (!(data = root.child(dataName))) failure = FileResult::NoDataBlock;
+  if (failure == 0) return true;
+  LoadFailed(failure);
+  return false;
+}
+
 bool TSaveAndLoader::DeviceInfoAccepted() {
   if (!FCheckDeviceInfoEgyezes) return true;
   TDeviceIdentData& own = DeviceInfo();

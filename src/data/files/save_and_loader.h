@@ -114,6 +114,10 @@ protected:
   int ReadHeader(const pugi::xml_node& root, bool ownForm);
   // The identity check; false when the owner did not continue (then DeviceMismatch is the code).
   bool DeviceInfoAccepted();
+  // Parses an XML form up to its data block: root (or its older name), header, identity check.
+  // True with `data` set; false when the load failed (LoadFailed has ended it).
+  bool OpenXmlData(const std::string& content, bool ownForm, const char* rootName, const char* olderRootName,
+                   const char* dataName, pugi::xml_document& document, pugi::xml_node& data);
   // Sets what the text form's header says about the instrument (manufacturer, type, texts).
   void SetLoadedDeviceFromText(std::uint16_t typeID, const std::string& typeName, const std::string& tag,
                                const std::string& descriptor, const std::string& message);

@@ -122,13 +122,8 @@ int TVMTSaveAndLoader::HandOver(int appended, int code, TVMTHolder& temp) {
 
 int TVMTSaveAndLoader::ReadXml(const std::string& content, bool ownForm, TVMTHolder& temp) {
   pugi::xml_document document;
-  if (ParseXml(content, document) != 0) return LoadFailed(FileResult::NotReadable);
-  const pugi::xml_node root = FindRoot(document, kRootName, kOlderRootName);
-  if (!root) return LoadFailed(FileResult::NoRoot);
-  if (const int code = ReadHeader(root, ownForm); code != 0) return LoadFailed(code);
-  if (!DeviceInfoAccepted()) return LoadFailed(FileResult::DeviceMismatch);
-  const pugi::xml_node data = root.child(kDataName);
-  if (!data) return LoadFailed(FileResult::NoDataBlock);
+  pugi::xml_node data;
+  if (!OpenXmlData(content, ownForm, kRootName, kOlderRootName, kDataName, document, data)) return 0;
   LoadProgress(FDeclaredCount, 0);
   TCrcAccumulator crc;
   int read = 0, appended = 0;
