@@ -3,7 +3,6 @@
 // sample to such a chart, and the memory each stored sample takes (sample store + chart).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include <cmath>
 #include <fstream>
@@ -82,12 +81,3 @@ void BM_AppendOneSampleAndReplot(benchmark::State& state) {
 BENCHMARK(BM_AppendOneSampleAndReplot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
