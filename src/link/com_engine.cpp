@@ -213,18 +213,19 @@ bool TComEngine::Send(const std::uint8_t* buffer, int count, const SecretMask& m
   }
 
   FReSendLastFrameNum = 0;
-  if (FComPort->CommandModeActive()) {
-    // A modem command holds the line: the request goes out when the command is done.
-    std::memcpy(FTxbuffer, buffer, static_cast<size_t>(count));
-    FTxCount = static_cast<std::uint16_t>(count);
-    FTxMask = mask;
-    FHeldForModemCommand = true;
-    return true;
-  }
-  if (!BeginTransaction()) return false;
   std::memcpy(FTxbuffer, buffer, static_cast<size_t>(count));
   FTxCount = static_cast<std::uint16_t>(count);
   FTxMask = mask;
+  if (FComPort->CommandModeActive()) {
+    // A modem command holds the line: the request goes out when the command is done.
+    FHeldForModemCommand = true;
+    return true;
+  }
+  return TransmitStoredFrame();
+}
+
+bool TComEngine::TransmitStoredFrame() {
+  if (!BeginTransaction()) return false;
   LogStoredFrame("STX");
   if (!WriteStoredFrame("Error: 0 byte send (@send)!")) return false;
   return EnterWaiting();
@@ -292,9 +293,7 @@ bool TComEngine::ReSendLastFrame() {
 void TComEngine::SendHeldFrame() {
   if (!FHeldForModemCommand) return;
   FHeldForModemCommand = false;
-  if (!BeginTransaction()) return;
-  LogStoredFrame("STX");
-  if (WriteStoredFrame("Error: 0 byte send (@send)!")) EnterWaiting();
+  TransmitStoredFrame();
 }
 
 void TComEngine::LastFrameDiscard() {

@@ -126,6 +126,8 @@ private:
   bool WriteStoredFrame(const char* zeroByteMessage);
   // False when the waiting did not start (the port is gone, or a listener took over).
   bool EnterWaiting();
+  // A new transaction for the stored request: begun, logged, written, waiting for the answer.
+  bool TransmitStoredFrame();
   void ArmAnswerTimer();
   void StopAnswerTimer() { FTimer.SetEnabled(false); }
   void CancelShadow();
