@@ -41,8 +41,8 @@ struct ColumnWidth {
   int Width;
 };
 constexpr ColumnWidth kWidths[] = {
-    {dlc_No, 48},         {dlc_Address, 60},  {dlc_Factory, 90},   {dlc_DevTypeID, 90}, {dlc_DevID, 70},
-    {dlc_Tag, 80},        {dlc_Descriptor, 110}, {dlc_Date, 80},   {dlc_Message, 160},  {dlc_Status, 190},
+    {dlc_No, 40},         {dlc_Address, 60},  {dlc_Factory, 90},   {dlc_DevTypeID, 90}, {dlc_DevID, 70},
+    {dlc_Tag, 80},        {dlc_Descriptor, 150}, {dlc_Date, 80},   {dlc_Message, 160},  {dlc_Status, 180},
     {dlc_TimeStamp, 140}, {dlc_TxCount, 60},  {dlc_RxCount, 60},   {dlc_Value, 150},
 };
 

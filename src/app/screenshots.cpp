@@ -45,7 +45,7 @@ void TakeScreenshots(MainWindow& window, const QString& folder, std::function<vo
     std::fprintf(stderr, "hartdesk: cannot make the folder %s\n", qPrintable(folder));
     return done(1);
   }
-  window.resize(1600, 860);
+  window.resize(1800, 860);
   // The demo line answers at addresses 0 to 7; a short answer timeout keeps the scan brief.
   TNodeNetworkSettingsHolder settings;
   settings.SetSelectedComPort(AddNetworkDialog::kDemoPort);
