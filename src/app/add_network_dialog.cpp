@@ -59,6 +59,7 @@ AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
   cycle_->setSingleStep(50);
   cycleUnit_ = new QLabel(extended_);
   fullRange_ = new QCheckBox(extended_);
+  endAtLastByte_ = new QCheckBox(extended_);
   special_ = new QGroupBox(extended_);
   special_->setCheckable(true);
   startLabel_ = new QLabel(special_);
@@ -86,12 +87,13 @@ AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
   ext->addWidget(cycleLabel_, 0, 0);
   ext->addWidget(cycle_, 0, 1);
   ext->addWidget(cycleUnit_, 0, 2);
-  ext->addWidget(fullRange_, 1, 0, 1, 3);
-  ext->addWidget(special_, 2, 0, 1, 4);
-  ext->addWidget(autoUpdate_, 3, 0, 1, 4);
-  ext->addWidget(onlyCompatible_, 4, 0, 1, 4);
-  ext->addWidget(saveDefault_, 5, 0, 1, 3);
-  ext->addWidget(clearDefault_, 5, 3);
+  ext->addWidget(endAtLastByte_, 1, 0, 1, 4);
+  ext->addWidget(fullRange_, 2, 0, 1, 3);
+  ext->addWidget(special_, 3, 0, 1, 4);
+  ext->addWidget(autoUpdate_, 4, 0, 1, 4);
+  ext->addWidget(onlyCompatible_, 5, 0, 1, 4);
+  ext->addWidget(saveDefault_, 6, 0, 1, 3);
+  ext->addWidget(clearDefault_, 6, 3);
   ext->setColumnStretch(2, 1);
 
   auto* buttons = new QDialogButtonBox(this);
@@ -117,6 +119,9 @@ AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
   });
   connect(cycle_, &QSpinBox::valueChanged, this, [this](int v) {
     if (!loading_ && v > 0) FAktNetworkSettings.SetGapTime(v);
+  });
+  connect(endAtLastByte_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!loading_) FAktNetworkSettings.SetEndAnswerAtLastByte(on);
   });
   connect(fullRange_, &QCheckBox::toggled, this, [this](bool on) {
     if (!loading_) FAktNetworkSettings.SetFullAddressRangeOn(on);
@@ -174,6 +179,9 @@ void AddNetworkDialog::Retranslate() {
   cycleLabel_->setText(tr("Cycle time:"));
   cycleUnit_->setText(tr("msec"));
   fullRange_->setText(tr("Scan full address range"));
+  endAtLastByte_->setText(tr("End an answer at its last byte"));
+  endAtLastByte_->setToolTip(
+      tr("Take an answer as complete when its check byte arrives, instead of waiting for the cycle time"));
   special_->setTitle(tr("Special detect mode On"));
   startLabel_->setText(tr("Start address:"));
   endLabel_->setText(tr("End address:"));
@@ -256,6 +264,7 @@ void AddNetworkDialog::LoadControls() {
   timeout_->setValue(s.CycleTime());
   cycle_->setValue(s.GapTime());
   fullRange_->setChecked(s.FullAddressRangeOn());
+  endAtLastByte_->setChecked(s.EndAnswerAtLastByte());
   special_->setChecked(s.SpecialDetectOn());
   fullRange_->setEnabled(!s.SpecialDetectOn());
   start_->setMaximum(s.MaxPossibleSAddress());

@@ -50,6 +50,7 @@ public:
   QComboBox* PortBox() const { return port_; }
   QSpinBox* TimeoutBox() const { return timeout_; }
   QCheckBox* SaveAsDefaultBox() const { return saveDefault_; }
+  QCheckBox* EndAnswerAtLastByteBox() const { return endAtLastByte_; }
   QPushButton* MoreButton() const { return more_; }
   void Retranslate();
 
@@ -85,6 +86,7 @@ private:
   QSpinBox* cycle_;
   QLabel* cycleUnit_;
   QCheckBox* fullRange_;
+  QCheckBox* endAtLastByte_;
   QGroupBox* special_;
   QLabel* startLabel_;
   QSpinBox* start_;

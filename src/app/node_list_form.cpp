@@ -689,8 +689,7 @@ bool NodeListForm::ApplyNodeSettings(const TNodeNetworkSettingsHolder& settings)
   const bool wasOpen = engine_->Connected();
   if (wasOpen && oldPort != newPort) engine_->Close();
   engine_->SetPort(newPort);
-  engine_->SetWaitTimeout(settings.CycleTime());
-  engine_->SetGapTime(settings.GapTime());
+  settings.ApplyToEngine(*engine_);
   if (wasOpen && !engine_->Connected()) {
     engine_->Open();
     if (!engine_->Connected()) {

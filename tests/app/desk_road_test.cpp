@@ -48,6 +48,7 @@ private slots:
     QVERIFY(form);
     QCOMPARE(window.Documents()->currentWidget(), form);
     QCOMPARE(form->Caption(), QStringLiteral("Node 00[demo] - Device list..."));
+    QVERIFY(form->Engine().EndAnswerAtLastByte());  // the network's settings reach its line
 
     // The scan: its progress window shows while it runs, then every instrument is listed.
     form->DetectAction()->trigger();

@@ -86,12 +86,15 @@ private slots:
       AddNetworkDialog* dialog = window.Dialog();
       QVERIFY(dialog->isVisible());
       dialog->TimeoutBox()->setValue(1200);
+      QVERIFY(dialog->EndAnswerAtLastByteBox()->isChecked());  // on for a new network
+      dialog->EndAnswerAtLastByteBox()->setChecked(false);
       dialog->SaveAsDefaultBox()->setChecked(true);
       dialog->accept();
       QCoreApplication::processEvents();
       QCOMPARE(window.NetworkCount(), 1);
       QCOMPARE(window.DefaultNetworkSettings().CycleTime(), 1200);
       QCOMPARE(window.NetworkAt(0)->Engine().WaitTimeout(), 1200);
+      QVERIFY(!window.NetworkAt(0)->Engine().EndAnswerAtLastByte());
       window.close();
     }
     TProgramSettings settings;
@@ -99,6 +102,7 @@ private slots:
     QCOMPARE(settings.Ini().ReadInteger("DefaultNetworkSettings", "CycleTime", 0), 1200LL);
     MainWindow window(loop, settings, StartOptions{});
     QCOMPARE(window.DefaultNetworkSettings().CycleTime(), 1200);
+    QVERIFY(!window.DefaultNetworkSettings().EndAnswerAtLastByte());
   }
 
   void AnUnwritableSettingsFolderIsReportedAndTheProgramRuns() {

@@ -35,6 +35,14 @@
         <translation>Gesamten Adressbereich absuchen</translation>
     </message>
     <message>
+        <source>End an answer at its last byte</source>
+        <translation>Antwort mit ihrem letzten Byte beenden</translation>
+    </message>
+    <message>
+        <source>Take an answer as complete when its check byte arrives, instead of waiting for the cycle time</source>
+        <translation>Eine Antwort gilt als vollständig, sobald ihr Prüfbyte eintrifft, statt die Zykluszeit abzuwarten</translation>
+    </message>
+    <message>
         <location filename="../add_network_dialog.cpp" line="177"/>
         <source>Special detect mode On</source>
         <translation>Erweiterte Suche ein</translation>
