@@ -18,7 +18,12 @@ namespace {
 
 class HartctlFiles : public ::testing::Test {
 protected:
-  HartctlFiles() {
+  explicit HartctlFiles(std::vector<std::string> simOptions = {})
+      : sim{[&] {
+          std::vector<std::string> args{HARTSIM_PATH, "--pty", "--turnaround", "5"};
+          args.insert(args.end(), simOptions.begin(), simOptions.end());
+          return args;
+        }()} {
     dir = std::filesystem::temp_directory_path() / ("hartctl_files_" + std::to_string(::getpid()) + "_" +
                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
@@ -29,7 +34,7 @@ protected:
   // Runs hartctl with the line's fast timing; standard error joins standard output.
   std::string Ctl(const std::string& args, int* status = nullptr) {
     ChildProcess ctl{{"/bin/sh", "-c",
-                      std::string(HARTCTL_PATH) + " " + args + " --timeout 200 --gap 30 2>&1"}};
+                      Environment + " " + HARTCTL_PATH + " " + args + " --timeout 200 --gap 30 2>&1"}};
     const std::string out = ctl.ReadAll();
     const int code = ctl.Wait();
     if (status) *status = code;
@@ -53,7 +58,9 @@ protected:
     std::ofstream(File(name), std::ios::binary) << text;
   }
 
-  ChildProcess sim{{HARTSIM_PATH, "--pty", "--turnaround", "5"}};
+  // Runs hartctl under: by default without a password in its environment.
+  std::string Environment = "env -u HARTCTL_PASSWORD";
+  ChildProcess sim;
   std::string path;
   std::filesystem::path dir;
 };
@@ -118,6 +125,50 @@ TEST_F(HartctlFiles, BadFilesAreRefusedAndNothingIsWritten) {
     EXPECT_EQ(1, std::count(out.begin(), out.end(), '\n')) << out;
   }
   EXPECT_THAT(Params(0, "--list"), HasSubstr("P20 value=2 unit="));
+}
+
+// The instrument at address 0 is locked with the password 4711.
+class HartctlLockedFiles : public HartctlFiles {
+protected:
+  HartctlLockedFiles() : HartctlFiles({"--password", "0:4711"}) {}
+};
+
+TEST_F(HartctlLockedFiles, APasswordComesFromAFileOrTheEnvironmentAndIsNeverShown) {
+  ASSERT_THAT(Params(0, "--save " + File("ue.csv")), HasSubstr("saved=59"));
+  std::ofstream(File("pin")) << "4711\n";
+  std::ofstream(File("wrong-pin")) << "1234\n";
+  struct Case {
+    std::string environment, options, value;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"env -u HARTCTL_PASSWORD", "", "5", 1, "locked by a password: give it with --password-file"},
+      {"env -u HARTCTL_PASSWORD", "--password-file " + File("missing-pin"), "5", 1, "cannot be read"},
+      {"env -u HARTCTL_PASSWORD", "--password-file " + File("wrong-pin"), "5", 1, "refused 1 of the 1 writes"},
+      {"env HARTCTL_PASSWORD=12x", "", "5", 1, "must be a number from 0 to 9999"},
+      {"env -u HARTCTL_PASSWORD", "--password-file " + File("pin"), "5", 0, "written=1"},
+      {"env HARTCTL_PASSWORD=4711", "", "7", 0, "written=1"},
+  };
+  std::string current = "2";
+  for (const Case& c : cases) {
+    Replace("ue.csv", "P20,1," + current + "\r\n", "P20,1," + c.value + "\r\n");
+    current = c.value;
+    Environment = c.environment;
+    int status = -1;
+    const std::string out = Params(0, "--load " + File("ue.csv") + " " + c.options, &status);
+    EXPECT_EQ(c.status, status) << c.environment << " " << c.options << ": " << out;
+    EXPECT_THAT(out, HasSubstr(c.says)) << out;
+    EXPECT_THAT(out, Not(HasSubstr("4711")));
+    if (c.status == 0) {
+      Environment = "env -u HARTCTL_PASSWORD";
+      EXPECT_THAT(Params(0, "--list"), HasSubstr("P20 value=" + c.value + " unit="));
+    }
+  }
+  // The instrument locks again once the writes are done.
+  Environment = "env -u HARTCTL_PASSWORD";
+  Replace("ue.csv", "P20,1,7\r\n", "P20,1,2\r\n");
+  EXPECT_THAT(Params(0, "--load " + File("ue.csv")), HasSubstr("locked by a password"));
 }
 
 TEST_F(HartctlFiles, TableMovesBetweenInstrumentsAndEchoMapIsSaved) {

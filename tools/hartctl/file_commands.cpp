@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 
 namespace {
@@ -76,6 +77,11 @@ bool Parse(int argc, char** argv, std::string& command, FileCommandOptions& o, s
   return error.empty();
 }
 
+bool FileHasContent(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return in && in.peek() != std::ifstream::traits_type::eof();
+}
+
 }  // namespace
 
 bool IsFileCommand(const std::string& command) {
@@ -92,6 +98,17 @@ int RunFileCommand(int argc, char** argv) {
     }
     std::fprintf(stderr, "hartctl: %s\n\n%s", error.c_str(), kFileUsage);
     return 2;
+  }
+  // What can be checked without the instrument is checked before the line is opened.
+  std::string refusal;
+  std::uint16_t password = 0;
+  if (!options.Load.empty() && !FileHasContent(options.Load))
+    refusal = "Loading " + options.Load + " failed: " + FileResultText(FileResult::NoFile);
+  else if (!options.PasswordFile.empty())
+    ReadDevicePassword(options.PasswordFile, password, refusal);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "hartctl: %s Nothing was written.\n", refusal.c_str());
+    return 1;
   }
   if (command == "params") return RunParams(options);
   if (command == "table") return RunTable(options);

@@ -5,6 +5,7 @@
 
 #include "core/poll_event_loop.h"
 #include "sim/demo_line.h"
+#include "sim/sim_maker_instrument.h"
 #include "sim/sim_modem.h"
 #include "sim/sim_pty_server.h"
 
@@ -26,24 +27,36 @@ struct Options {
   std::string modemFault;
   int turnaround = -1;
   std::vector<std::string> faults;
+  std::vector<std::string> passwords;
 };
 
 const char kFaultKinds[] = "silent, busy, check-byte, drop-byte, noise, trailing";
 
-// "ADDRESS:KIND[:AFTER[:COUNT]]": the instrument at the polling address shows the fault after
-// AFTER clean answers, on COUNT answers (default: all). False with `error` set when it is wrong.
-bool ApplyFault(SimLine& line, const std::string& fault, std::string& error) {
+std::vector<std::string> SplitAtColons(const std::string& text) {
   std::vector<std::string> parts;
   for (std::size_t start = 0;;) {
-    const std::size_t colon = fault.find(':', start);
-    parts.push_back(fault.substr(start, colon - start));
+    const std::size_t colon = text.find(':', start);
+    parts.push_back(text.substr(start, colon - start));
     if (colon == std::string::npos) break;
     start = colon + 1;
   }
-  int address = 0, after = 0, count = -1;
+  return parts;
+}
+
+// The instrument at the polling address written in `text`; null when there is none.
+SimInstrument* AtAddress(SimLine& line, const std::string& text) {
+  int address = 0;
+  return ParseNumber(text, 0, 63, address) ? line.ByPollingAddress(address) : nullptr;
+}
+
+// "ADDRESS:KIND[:AFTER[:COUNT]]": the instrument at the polling address shows the fault after
+// AFTER clean answers, on COUNT answers (default: all). False with `error` set when it is wrong.
+bool ApplyFault(SimLine& line, const std::string& fault, std::string& error) {
+  const std::vector<std::string> parts = SplitAtColons(fault);
+  int after = 0, count = -1;
   SimInstrument* instrument = nullptr;
-  if (parts.size() < 2 || parts.size() > 4 || !ParseNumber(parts[0], 0, 63, address) ||
-      !(instrument = line.ByPollingAddress(address)) || (parts.size() > 2 && !ParseNumber(parts[2], 0, 1000000, after)) ||
+  if (parts.size() < 2 || parts.size() > 4 || !(instrument = AtAddress(line, parts[0])) ||
+      (parts.size() > 2 && !ParseNumber(parts[2], 0, 1000000, after)) ||
       (parts.size() > 3 && !ParseNumber(parts[3], 1, 1000000, count))) {
     error = "--fault " + fault + ": give ADDRESS:KIND[:AFTER[:COUNT]] with the polling address of an instrument of "
             "the demo line (0 to 5, 7).";
@@ -63,6 +76,21 @@ bool ApplyFault(SimLine& line, const std::string& fault, std::string& error) {
   }
   f.AfterAnswers = after;
   f.Answers = count;
+  return true;
+}
+
+// "ADDRESS:PIN": the maker's instrument at the polling address is locked with the password PIN
+// (1 to 9999). False with `error` set when it is wrong.
+bool ApplyPassword(SimLine& line, const std::string& lock, std::string& error) {
+  const std::vector<std::string> parts = SplitAtColons(lock);
+  auto* instrument = parts.size() == 2 ? dynamic_cast<SimMakerInstrument*>(AtAddress(line, parts[0])) : nullptr;
+  int pin = 0;
+  if (!instrument || !ParseNumber(parts[1], 1, 9999, pin)) {
+    error = "--password " + lock + ": give ADDRESS:PIN with the polling address of one of the maker's instruments "
+            "of the demo line (0 to 5) and a password from 1 to 9999.";
+    return false;
+  }
+  instrument->Password = static_cast<std::uint16_t>(pin);
   return true;
 }
 
@@ -90,6 +118,8 @@ void Declare(OptionParser& parser, Options& options) {
   parser.Repeated("--fault", "A:KIND[:AFTER[:COUNT]]", options.faults,
                   std::string("the instrument at polling address A shows a fault (") + kFaultKinds +
                       ") after AFTER clean answers, on COUNT answers (default: all)");
+  parser.Repeated("--password", "A:PIN", options.passwords,
+                  "the maker's instrument at polling address A is locked with the password PIN");
 }
 
 std::string Usage(const OptionParser& parser) {
@@ -128,12 +158,16 @@ int main(int argc, char** argv) {
   if (options.steady)
     for (const auto& instrument : line->Instruments())
       for (SimDeviceVariable& variable : instrument->Process.Variables) variable.Swing = variable.Noise = 0.0;
+  std::string error;
   for (const std::string& fault : options.faults) {
-    std::string error;
-    if (!ApplyFault(*line, fault, error)) {
-      std::fprintf(stderr, "hartsim: %s\n", error.c_str());
-      return 2;
-    }
+    if (!ApplyFault(*line, fault, error)) break;
+  }
+  for (const std::string& lock : options.passwords) {
+    if (!error.empty() || !ApplyPassword(*line, lock, error)) break;
+  }
+  if (!error.empty()) {
+    std::fprintf(stderr, "hartsim: %s\n", error.c_str());
+    return 2;
   }
 
   SimPtyServer server(loop, *line);
@@ -142,7 +176,6 @@ int main(int argc, char** argv) {
   if (options.modem || modemFault != SimModem::TFault::None) server.SetModem(&modem);
   server.Paced = options.paced;
   if (options.verbose) server.OnLog = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
-  std::string error;
   if (!server.Open(error)) {
     std::fprintf(stderr, "hartsim: %s\n", error.c_str());
     return 1;
