@@ -24,6 +24,8 @@ public:
   TCustomSerialPort& operator=(const TCustomSerialPort&) = delete;
 
   EventLoop& Loop() const { return loop_; }
+  // What makes the port's device (empty when the port was given one device).
+  const SerialDeviceFactory& DeviceFactory() const { return factory_; }
 
   // Line settings. Changing one on an open port applies it at once, or at the outermost
   // EndUpdate inside a bracket.

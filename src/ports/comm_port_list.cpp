@@ -52,6 +52,9 @@ const char* const kProgressTexts[] = {
 
 const TKnownModemRow& BluetoothRow() { return KnownModemTable[kBluetoothModemRow]; }
 
+bool IsUsbLnkModem(const TCommunicationPortListItem& i) { return i.FUsbQorModem && i.FTypeID == 100; }
+bool IsBluetoothLnkModem(const TCommunicationPortListItem& i) { return i.FBTQorModem && i.FTypeID == 101; }
+
 }  // namespace
 
 const char* ProgressStepText(TCommUpdateProgressStates step) {
@@ -79,6 +82,8 @@ bool IsPortHeldByAnotherProgram(const std::string& port) {
 
 TCommunicationPortList::TCommunicationPortList(EventLoop& loop) : FLoop(loop) {
   DeviceFactory = [&loop](const std::string&) { return std::make_unique<TermiosSerialDevice>(loop); };
+  // The probe makes its devices with whatever DeviceFactory is when it opens.
+  FModemProbe = std::make_unique<TPortListModemProbe>(loop, [this](const std::string& name) { return DeviceFactory(name); });
   SetAutoCheckDeviceArriveOrRemove(true);
 }
 
@@ -89,18 +94,14 @@ TCommunicationPortList::~TCommunicationPortList() {
   });
   SetAutoCheckDeviceArriveOrRemove(false);
   if (FPendingStep) FLoop.StopTimer(FPendingStep);
+  FModemProbe.reset();  // a probe in progress ends without calling back
   if (FtempComportDTRBlink) static_cast<TLNK330CommandChannel*>(FtempComportDTRBlink->CommandChannel())->FlashingDTROff();
 }
 
 void TCommunicationPortList::SetDTRBlinking(const std::string& aPortName, bool aBlinkDTROnOffState) {
   if (!FtempComportDTRBlink) {
     // The list's own port: it opens the modem's port only for blinking and closes it after.
-    FtempComportDTRBlink = std::make_unique<TLNK330ComPort>(FLoop, [this](const std::string& name) { return DeviceFactory(name); });
-    TLNK330CommandChannel& channel = TLNK330CommandChannel::AttachTo(*FtempComportDTRBlink);
-    channel.SetCommandSendSettings(CmdSendSetBit(CmdSendSet_OpenPortAutoIfNotOpen) |
-                                   CmdSendSetBit(CmdSendSet_ClosePortAutoAfterSendFinish) |
-                                   CmdSendSetBit(CmdSendSet_BTClosePortAutoAfterSendFinish));
-    FtempComportDTRBlink->OnException = [](const SerialError&) {};
+    FtempComportDTRBlink = MakePortListComPort(FLoop, [this](const std::string& name) { return DeviceFactory(name); });
   }
   auto& channel = static_cast<TLNK330CommandChannel&>(*FtempComportDTRBlink->CommandChannel());
   channel.FlashingDTROff();
@@ -108,8 +109,7 @@ void TCommunicationPortList::SetDTRBlinking(const std::string& aPortName, bool a
   if (!aBlinkDTROnOffState) return;
   const TCommunicationPortListItem* item = FoundItemByComportNev(aPortName);
   if (!item || !item->FUsbQorModem || item->FTypeID != 100 || item->FUsed || item->FOutUsed) return;
-  FtempComportDTRBlink->SetPort(aPortName);
-  channel.FlashingDTROn(150);
+  channel.FlashingDTROn(aPortName, 150);
 }
 
 bool TCommunicationPortList::DTRBlinking() const {
@@ -242,8 +242,21 @@ void TCommunicationPortList::ReadPorts(bool refresh, bool checkUsed) {
       Probe(*added, prst_PortUsedOther, prst_PortOKFree);
     }
   }
-  BluetoothPass();
-  Progress(prst_END);
+}
+
+bool TCommunicationPortList::HoldsPorts() const {
+  return std::any_of(FItems.begin(), FItems.end(),
+                     [](const TCommunicationPortListItem& i) { return !i.FDemoLine && !i.FTorlendo; });
+}
+
+void TCommunicationPortList::EndEnumeration() {
+  BluetoothPass([this] {
+    Progress(prst_END);
+    std::erase_if(FItems, [](const TCommunicationPortListItem& i) { return i.FTorlendo; });
+    SortAndAddDemo();
+    EndUpdate();
+    UsbModemPass();
+  });
 }
 
 void TCommunicationPortList::SortAndAddDemo() {
@@ -265,15 +278,15 @@ bool TCommunicationPortList::CreateComportListAndRefreshUSBModemToList() {
   if (FRefreshUpdateProgress) return false;
   BeginUpdate();
   FItems.clear();
+  FKenyszeritettPortOsszerendelesBe = false;
   ReadPorts(false, true);
-  SortAndAddDemo();
-  FListCreateOk = FItems.size() > 1;
-  EndUpdate();
-  UsbModemPass();
+  FListCreateOk = HoldsPorts();
+  EndEnumeration();
   return FListCreateOk;
 }
 
-bool TCommunicationPortList::RefreshComportListAndUSBModemToList(bool aCheckUsedState, bool aNotListCreateList, bool,
+bool TCommunicationPortList::RefreshComportListAndUSBModemToList(bool aCheckUsedState, bool aNotListCreateList,
+                                                                 bool aRefreshPortSiblingsIfNeed,
                                                                  bool aRefreshBTInfoAndModemStates) {
   if (FRefreshUpdateProgress) return false;
   if (!FListCreateOk) return aNotListCreateList ? CreateComportListAndRefreshUSBModemToList() : false;
@@ -283,12 +296,10 @@ bool TCommunicationPortList::RefreshComportListAndUSBModemToList(bool aCheckUsed
     item.FNewAddItem = false;
     if (aRefreshBTInfoAndModemStates) item.FTestRefreshCompleted = false;
   }
+  FKenyszeritettPortOsszerendelesBe = aRefreshPortSiblingsIfNeed;
   ReadPorts(true, aCheckUsedState);
-  std::erase_if(FItems, [](const TCommunicationPortListItem& i) { return i.FTorlendo; });
-  SortAndAddDemo();
-  FListCreateOk = FItems.size() > 1;
-  EndUpdate();
-  UsbModemPass();
+  FListCreateOk = HoldsPorts();
+  EndEnumeration();
   return FListCreateOk;
 }
 
@@ -347,6 +358,7 @@ void TCommunicationPortList::UsbModemPass() {
   }
   Progress(prst_END);
   EndUpdate();
+  if (AutoBTPairSearchEnabled) RefreshBlueToothComportPairList();
 }
 
 std::string TCommunicationPortList::StoredPairingName(const std::string& port) const {
@@ -355,10 +367,14 @@ std::string TCommunicationPortList::StoredPairingName(const std::string& port) c
   return "";
 }
 
-void TCommunicationPortList::BluetoothPass() {
+void TCommunicationPortList::BluetoothPass(std::function<void()> then) {
+  FAfterBluetoothProbes = std::move(then);
+  FBluetoothProbeQueue.clear();
   const TKnownModemRow& row = BluetoothRow();
   const std::string searched = PatternText(row.DescriptionPattern);
+  // Not while the probe port talks to a modem.
   for (auto& item : FItems) {
+    if (FModemProbe->Busy()) break;
     if (!item.FBluetoothModem || item.FTorlendo) continue;
     const std::string name = BluetoothPairingName ? BluetoothPairingName(item.FComportNev) : "";
     if (name.find(searched) == std::string::npos) continue;
@@ -367,15 +383,138 @@ void TCommunicationPortList::BluetoothPass() {
     item.FSubTypeID = row.SubTypeID;
     item.FHasMoreModemSettings = row.HasMoreSettings;
     item.FDescriptionAndCaptionName = WithoutPlaceholders(row.Caption);
-    // Whether the modem answers is found out when its settings are opened.
-    item.FEnabledMoreModemSettings = !item.FOutUsed;
-    item.FTestRefreshCompleted = true;
+    if (!row.HasMoreSettings || item.FOutUsed)
+      item.FEnabledMoreModemSettings = false;
+    else if (!item.FUsed && !item.FTestRefreshCompleted && AutoBTPairSearchEnabled)
+      FBluetoothProbeQueue.push_back(item.FComportNev);  // whether it answers decides
     item.FDisabledDTRChanged = row.DTRChangeDisabled;
     item.FCaption = CaptionText(row.Caption, item.FComportNev, name);
     item.FAliasName = item.FDescriptionAndCaptionName + " (" + name + ")";
     item.FShortCaption = ShortCaptionText(row.ShortCaptionPattern, item.FComportNev, name);
     item.FModemName = WithoutPlaceholders(row.ShortCaptionPattern);
   }
+  ProbeNextBluetoothModem();
+}
+
+void TCommunicationPortList::ProbeNextBluetoothModem() {
+  while (!FBluetoothProbeQueue.empty()) {
+    const std::string port = FBluetoothProbeQueue.front();
+    FBluetoothProbeQueue.erase(FBluetoothProbeQueue.begin());
+    const TCommunicationPortListItem* item = FoundItemByComportNev(port);
+    if (!item) continue;
+    Progress(prst_TestUSBModemIsMarlaxoModem);
+    if (FModemProbe->ProbeStatus(port, item->FSubTypeID, [this, port](TPortListModemProbe::TOutcome outcome) {
+          BluetoothModemProbed(port, outcome);
+        }))
+      return;
+  }
+  std::function<void()> then = std::move(FAfterBluetoothProbes);
+  FAfterBluetoothProbes = nullptr;
+  if (then) then();
+}
+
+void TCommunicationPortList::BluetoothModemProbed(const std::string& port, TPortListModemProbe::TOutcome outcome) {
+  if (TCommunicationPortListItem* item = FoundItemByComportNev(port)) {
+    const bool answered = outcome == TPortListModemProbe::TOutcome::Positive;
+    // A modem that answered an earlier probe and not this one is no longer offered for settings.
+    item->FEnabledMoreModemSettings = answered;
+    item->FTestRefreshCompleted = true;
+    Progress(answered ? prst_MarlaxoModemFound : prst_MarlaxoModemNotFound);
+  }
+  ProbeNextBluetoothModem();
+}
+
+// ---------------------------------------------------------------------------------------------
+// USB-Bluetooth pairing
+
+void TCommunicationPortList::RefreshBlueToothComportPairList() {
+  if (FModemProbe->Busy() || FRefreshBTPortOsszerendelesProgress) return;
+  BeginUpdate();
+  FRefreshBTPortOsszerendelesProgress = true;
+  Progress(prst_SearchUSBAndBTPair);
+  FPairCandidates.clear();
+  FPairQueue.clear();
+  for (const auto& i : FItems)
+    if (IsBluetoothLnkModem(i)) FPairCandidates.push_back(i);
+  if (!FPairCandidates.empty()) {
+    if (FKenyszeritettPortOsszerendelesBe)
+      for (auto& i : FItems)
+        if (!i.FTorlendo && !i.FOutUsed && IsUsbLnkModem(i) && i.FSiblingComportNev.empty()) i.FNewAddItem = true;
+    for (const auto& i : FItems) FPairQueue.push_back(i.FComportNev);
+  }
+  PairNextEntry();
+}
+
+void TCommunicationPortList::PairNextEntry() {
+  while (!FPairQueue.empty()) {
+    const std::string name = FPairQueue.front();
+    FPairQueue.erase(FPairQueue.begin());
+    TCommunicationPortListItem* e = FoundItemByComportNev(name);
+    if (!e || e->FTorlendo || e->FOutUsed || !e->FNewAddItem || !e->FSiblingComportNev.empty()) continue;
+    TCommunicationPortListItem* s = FoundItemBySiblingComportNev(name);
+    if (IsBluetoothLnkModem(*e)) {
+      // A USB modem that names this port as its link is this port's sibling.
+      if (s && !s->FOutUsed) {
+        if (IsUsbLnkModem(*s)) e->FSiblingComportNev = s->FComportNev;
+        else s->FSiblingComportNev.clear();
+      }
+      continue;
+    }
+    if (!IsUsbLnkModem(*e)) continue;
+    if (s && IsBluetoothLnkModem(*s) && !s->FOutUsed) {
+      e->FSiblingComportNev = s->FComportNev;
+      continue;
+    }
+    if (s && !s->FOutUsed) s->FSiblingComportNev.clear();
+    for (auto& c : FPairCandidates)
+      if (c.FComportNev == name) c.FSiblingComportNev.clear();
+    FPairEntry = name;
+    FPairCandidateIndex = 0;
+    TryNextPairCandidate();
+    return;
+  }
+  EndPairingPass();
+}
+
+void TCommunicationPortList::TryNextPairCandidate() {
+  const TCommunicationPortListItem* e = FoundItemByComportNev(FPairEntry);
+  while (e && FPairCandidateIndex < FPairCandidates.size()) {
+    const TCommunicationPortListItem& c = FPairCandidates[FPairCandidateIndex++];
+    Progress(prst_TestUSBAndBTPairIsOk);
+    if (!c.FSiblingComportNev.empty()) continue;  // already the link of another modem
+    const std::string candidate = c.FComportNev;
+    if (FModemProbe->FindBluetoothModule(e->FComportNev, e->FSubTypeID, candidate,
+                                         [this, candidate](TPortListModemProbe::TOutcome outcome) {
+                                           PairCandidateTried(candidate, outcome);
+                                         }))
+      return;
+  }
+  PairNextEntry();
+}
+
+void TCommunicationPortList::PairCandidateTried(const std::string& candidate, TPortListModemProbe::TOutcome outcome) {
+  TCommunicationPortListItem* e = FoundItemByComportNev(FPairEntry);
+  if (e && outcome == TPortListModemProbe::TOutcome::Positive) {
+    for (auto& c : FPairCandidates)
+      if (c.FComportNev == candidate) c.FSiblingComportNev = FPairEntry;
+    e->FSiblingComportNev = candidate;
+    if (TCommunicationPortListItem* listed = FoundItemByComportNev(candidate)) listed->FSiblingComportNev = FPairEntry;
+    Progress(prst_USBAndBTPairOkFound);
+    PairNextEntry();
+    return;
+  }
+  Progress(prst_USBAndBTPairNotOkNotFound);
+  TryNextPairCandidate();
+}
+
+void TCommunicationPortList::EndPairingPass() {
+  Progress(prst_SearchEndUSBAndBTPair);
+  FPairCandidates.clear();
+  FPairEntry.clear();
+  FKenyszeritettPortOsszerendelesBe = false;
+  // Cleared before the end notification, so a listener may start the next refresh at once.
+  FRefreshBTPortOsszerendelesProgress = false;
+  EndUpdate();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,10 +6,14 @@
 // udev monitor watched on the event loop. Progress is reported in numbered steps with fixed
 // texts; every notification goes to each registered link in order, then to the list's own
 // handler. Enumerations run on the program's thread (sysfs reads and non-blocking opens only).
+// Talking to modems (the status probe of a maker's Bluetooth modem, the search that pairs a USB
+// modem with its Bluetooth link) runs as steps on the event loop through the list's own probe
+// port; the update bracket stays open until those steps are done.
 #include "core/event_links.h"
 #include "core/event_loop.h"
 #include "link/comport_lnk330.h"
 #include "ports/ftdi_chip_class.h"
+#include "ports/port_list_modem_probe.h"
 #include "ports/udev_serial_ports.h"
 
 #include <cstdint>
@@ -99,6 +103,10 @@ public:
   // Makes the device of the list's own ports (DTR blinking); by default a termios device.
   SerialDeviceFactory DeviceFactory;
 
+  // Probe the maker's Bluetooth modems for an answer and pair USB modems with their Bluetooth
+  // links automatically (on by default).
+  bool AutoBTPairSearchEnabled = true;
+
   // Blinks the lamp of the maker's USB modem on `aPortName` by flashing DTR every 150 ms, or
   // stops it. Only a modem that no network uses and no other program holds is blinked.
   void SetDTRBlinking(const std::string& aPortName, bool aBlinkDTROnOffState);
@@ -109,6 +117,8 @@ public:
   // The same as one step on the event loop (the caller does not wait for it).
   void CreateComportListAndRefreshUSBModemToListWithThread();
   // Refresh, then the USB modem pass. Ignored while an update bracket is open.
+  // `aRefreshPortSiblingsIfNeed` searches a Bluetooth link for every unpaired USB modem, not only
+  // for new ones; `aRefreshBTInfoAndModemStates` probes the Bluetooth modems again.
   bool RefreshComportListAndUSBModemToList(bool aCheckUsedState, bool aNotListCreateList,
                                            bool aRefreshPortSiblingsIfNeed, bool aRefreshBTInfoAndModemStates);
   void RefreshComportListAndUSBModemToListWithThread(bool aCheckUsedState, bool aNotListCreateList,
@@ -142,6 +152,13 @@ public:
   TCommUpdateProgressStates ProgressState() const { return FProgressState; }
   const std::string& LastProgressMessage() const { return FLastProgressMessage; }
   bool ListCreateOk() const { return FListCreateOk; }
+  // The pass that pairs USB modems with their Bluetooth links runs (its bracket is open).
+  bool IsRefreshBTPortPairProgress() const { return FRefreshBTPortOsszerendelesProgress; }
+
+  // Pairs every new maker USB modem with the Bluetooth link of the same modem, asking each
+  // modem to find its module behind each unpaired maker Bluetooth port in turn. Runs after every
+  // USB modem pass while AutoBTPairSearchEnabled; does nothing while a probe or a pairing runs.
+  void RefreshBlueToothComportPairList();
   bool AutoSelectMarlaxoModem = true;
   std::string DefaultCommPortName;
 
@@ -168,7 +185,19 @@ private:
   void Probe(TCommunicationPortListItem& item, TCommUpdateProgressStates held, TCommUpdateProgressStates free);
   void ReadPorts(bool refresh, bool checkUsed);
   void UsbModemPass();
-  void BluetoothPass();
+  // Gives the maker's Bluetooth modems their captions and probes those not probed yet, then
+  // calls `then` (at once when there is nothing to probe).
+  void BluetoothPass(std::function<void()> then);
+  void ProbeNextBluetoothModem();
+  void BluetoothModemProbed(const std::string& port, TPortListModemProbe::TOutcome outcome);
+  // The end of a full enumeration or refresh: the Bluetooth pass, then sorting, the end of the
+  // bracket and the USB modem pass.
+  void EndEnumeration();
+  bool HoldsPorts() const;
+  void PairNextEntry();
+  void TryNextPairCandidate();
+  void PairCandidateTried(const std::string& candidate, TPortListModemProbe::TOutcome outcome);
+  void EndPairingPass();
   void SetFromUsbRow(TCommunicationPortListItem& item, int row);
   void SortAndAddDemo();
   std::string StoredPairingName(const std::string& port) const;
@@ -194,4 +223,14 @@ private:
   std::unique_ptr<TUdevPortMonitor> FDeviceNotifier;
   EventLoop::Handle FPendingStep = 0;
   std::unique_ptr<TLNK330ComPort> FtempComportDTRBlink;
+  // Bluetooth modem probe and USB-Bluetooth pairing.
+  std::unique_ptr<TPortListModemProbe> FModemProbe;
+  std::vector<std::string> FBluetoothProbeQueue;
+  std::function<void()> FAfterBluetoothProbes;
+  bool FRefreshBTPortOsszerendelesProgress = false;
+  bool FKenyszeritettPortOsszerendelesBe = false;
+  std::vector<TCommunicationPortListItem> FPairCandidates;  // copies of the Bluetooth modems
+  std::vector<std::string> FPairQueue;                      // entries still to look at
+  std::string FPairEntry;                                   // the USB modem being paired
+  std::size_t FPairCandidateIndex = 0;
 };

@@ -50,6 +50,8 @@ TLNK330CommandChannel::TLNK330CommandChannel(TCustomComportLNK330& port, int def
 }
 
 TLNK330CommandChannel::~TLNK330CommandChannel() {
+  if (FTempPortFailureStep) FPort.Loop().StopTimer(FTempPortFailureStep);
+  FTempLNKPort.reset();
   FEventLinkList.ForEach([](TLNK330EventLink& l) {
     if (l.OnBeforeDestroy) l.OnBeforeDestroy();
   });
@@ -145,6 +147,74 @@ bool TLNK330CommandChannel::SendSwitchToBTSerialCommMode() {
     return false;
   }
   return Start([this] { return FCommandEngine.SendCMDSwitchToBTSerialCommMode(); });
+}
+
+bool TLNK330CommandChannel::SendFindBTModulCmdToModem(const std::string& aBTPortName) {
+  if (Busy()) {
+    ReportError(csErr_DeviceBusy);
+    return false;
+  }
+  if (SendCommandThroughBluetooth()) {
+    ReportError(csErr_ThisCmdNotImplementedThisCommMode);
+    return false;
+  }
+  if (aBTPortName.empty()) {
+    ReportError(csErr_IllegalCommandError);
+    return false;
+  }
+  FBTFindSuccessfull = false;
+  FAnswerThroughTempPort = false;
+  if (!OpenTempPort(aBTPortName)) {
+    ReportError(csErr_ImTryOpenPortButErrorAtOpen);
+    return false;
+  }
+  FTempLNKFindBTPortProgressing = true;
+  FTempLNKRetryCount = 0;
+  if (Start([this] { return FCommandEngine.SendCMDFindBTModem(); })) return true;
+  if (FTempLNKFindBTPortProgressing) {
+    FTempLNKFindBTPortProgressing = false;
+    FTempLNKPort->Close();
+  }
+  return false;
+}
+
+bool TLNK330CommandChannel::OpenTempPort(const std::string& aBTPortName) {
+  if (!FTempLNKPort) {
+    FTempLNKPort = std::make_unique<TLNK330ComPort>(FPort.Loop(), FPort.DeviceFactory());
+    FTempLNKPort->OnRxChar = [this](int count) { Collect(*FTempLNKPort, count, true); };
+    FTempLNKPort->OnException = [this](const SerialError& error) {
+      // Handled as a step of its own: the search may close the port that reports.
+      if (FTempPortFailureStep) return;
+      FTempPortFailureStep = FPort.Loop().Post([this, error] {
+        FTempPortFailureStep = 0;
+        Log("Err", Format("Error \"Temporary\" port. Exception Error: ComportMsg: %s, WinErrorCode: %d, WinMsg: %s",
+                          {error.Message, error.SystemCode, error.SystemMessage}));
+        if (!FTempLNKFindBTPortProgressing || FCommandEngineState == cmest_Idle) return;
+        FCommandTimeOutTimer.SetEnabled(false);
+        SetState(cmest_Failed);
+        CommandFailed(csErr_UnknownError);
+      });
+    };
+  }
+  if (FTempLNKPort->Connected()) FTempLNKPort->Close();
+  FPort.CommandEngineBTComPortSettings().ApplyToComport(FTempLNKPort.get());
+  FTempLNKPort->SetPort(aBTPortName);
+  if (FTempLNKPort->Open()) return true;
+  Log("Err", "\"Temporary\" port open error. (" + aBTPortName + ")");
+  return false;
+}
+
+void TLNK330CommandChannel::EndFindBT() {
+  FTempLNKFindBTPortProgressing = false;
+  // Only the greeting that came through the Bluetooth port itself proves the link.
+  FBTFindSuccessfull = FCommandEngine.FindModemBTSuccessed() && FAnswerThroughTempPort;
+  FAnswerThroughTempPort = false;
+  if (FTempLNKPort && FTempLNKPort->Connected()) FTempLNKPort->Close();
+  const bool found = FBTFindSuccessfull;
+  const std::string usbPort = FPort.Port();
+  FEventLinkList.ForEach([&](TLNK330EventLink& l) {
+    if (l.OnFindBTModemEnd) l.OnFindBTModemEnd(found, usbPort);
+  });
 }
 
 bool TLNK330CommandChannel::SendReadFwVerAndStatusCmdToModem() {
@@ -272,16 +342,29 @@ void TLNK330CommandChannel::ArmCommandTimer() {
   FCommandTimeOutTimer.SetEnabled(true);
 }
 
-void TLNK330CommandChannel::Receive(int count) {
-  if (FCommandEngineState != cmest_Wait && FCommandEngineState != cmest_Rx) return;
-  if (FCommandEngineState == cmest_Wait) SetState(cmest_Rx);
+void TLNK330CommandChannel::Collect(TCustomSerialPort& from, int count, bool throughTempPort) {
+  // The modem's first answer comes on its own port; the second answer of a Bluetooth search
+  // comes on either port, and an answer once begun is only read from the port it began on.
+  const bool takes = FCommandEngineState == cmset_WaitBTFound ||
+                     (FCommandEngineState == cmest_Rx && throughTempPort == FAnswerThroughTempPort) ||
+                     (FCommandEngineState == cmest_Wait && !throughTempPort);
+  std::uint8_t scratch[64];
+  if (!takes) {
+    // Bytes on the temporary port that belong to no answer are dropped.
+    if (throughTempPort)
+      while (from.BytesWaiting() > 0 && from.Read(scratch, sizeof scratch) > 0) {}
+    return;
+  }
+  if (FCommandEngineState != cmest_Rx) {
+    FAnswerThroughTempPort = throughTempPort;
+    SetState(cmest_Rx);
+  }
   // The answer buffer holds 128 bytes; what does not fit is read off the port and dropped,
   // and the answer counts as damaged.
   const int space = kBufferSize - FCmdRxCount;
-  if (space > 0) FCmdRxCount = static_cast<std::uint16_t>(FCmdRxCount + FPort.Read(FCmdRxBuffer + FCmdRxCount, std::min(count, space)));
-  std::uint8_t scratch[64];
-  while (FPort.BytesWaiting() > 0) {
-    if (FPort.Read(scratch, sizeof scratch) <= 0) break;
+  if (space > 0) FCmdRxCount = static_cast<std::uint16_t>(FCmdRxCount + from.Read(FCmdRxBuffer + FCmdRxCount, std::min(count, space)));
+  while (from.BytesWaiting() > 0) {
+    if (from.Read(scratch, sizeof scratch) <= 0) break;
     FCmdRxOverflow = true;
   }
   ArmCommandTimer();
@@ -298,8 +381,14 @@ void TLNK330CommandChannel::CommandTimerExpired() {
         Transmit(true);
         return;
       }
+      if (FTempLNKFindBTPortProgressing && FTempLNKRetryCount < FTempLNKMaxRetryCount) {
+        // No greeting on either port: the modem is asked to search once more.
+        ++FTempLNKRetryCount;
+        SetState(cmest_IdleNextCmd);
+        if (FCommandEngine.SendCMDFindBTModem()) return;
+      }
       SetState(cmest_Failed);
-      Log("Err", "No answer!");
+      Log("Err", FTempLNKFindBTPortProgressing ? "No answer @ BT!" : "No answer!");
       if (FSimpleCmdListProcessing) {
         SetState(cmest_IdleNextCmd);
         ListItemDone(false, csErr_NoAnswerTimeOut);
@@ -375,7 +464,7 @@ void TLNK330CommandChannel::AnswerComplete() {
   if (FCommandEngine.AwaitsSecondAnswer()) {
     // "Find the Bluetooth module" answers twice.
     FCmdRxCount = 0;
-    SetState(cmest_Wait);
+    SetState(FTempLNKFindBTPortProgressing ? cmset_WaitBTFound : cmest_Wait);
     ArmCommandTimer();
     return;
   }
@@ -408,6 +497,7 @@ void TLNK330CommandChannel::SetState(TCommandEngineState state) {
   FCommandModeActiveProgress = false;
   // The line is the HART side's again: a request that waited goes out now.
   if (wasActive) FPort.ModemLineReleased();
+  if (FTempLNKFindBTPortProgressing) EndFindBT();
 }
 
 void TLNK330CommandChannel::ReportError(TCommandSendError error) {
@@ -678,6 +768,18 @@ void TLNK330CommandChannel::FlashingDTR(int aFlashingCount, int aFlashingDelayTi
   FFlashingTimer.SetEnabled(true);
 }
 
+void TLNK330CommandChannel::FlashingDTR(const std::string& aPortName, int aFlashingCount, int aFlashingDelayTimeInMSec) {
+  if (aFlashingCount != 0 && !aPortName.empty() && aPortName != FPort.Port() && !Busy() && !FFlashingEnabled) {
+    if (FPort.Connected()) {
+      FFlashingPortName = FPort.Port();
+      FPort.Close();
+    }
+    FPort.SetPort(aPortName);
+  }
+  FlashingDTR(aFlashingCount, aFlashingDelayTimeInMSec);
+  if (!FFlashingEnabled && !FFlashingPortName.empty()) StopFlashing();  // gives the name back
+}
+
 void TLNK330CommandChannel::FlashingTick() {
   FFlashingTimer.SetEnabled(false);
   if (FCommandEngineState != cmest_Idle || FCommandModeActiveProgress || !FPort.Connected() || !FFlashingEnabled) return;
@@ -701,4 +803,12 @@ void TLNK330CommandChannel::StopFlashing() {
     if (FPort.Connected()) FPort.Close();
   }
   FFlashingEnabled = false;
+  if (!FFlashingPortName.empty()) {
+    // The port was open on another name before the flashing: it gets it back, open.
+    const std::string name = std::move(FFlashingPortName);
+    FFlashingPortName.clear();
+    if (FPort.Connected()) FPort.Close();
+    FPort.SetPort(name);
+    FPort.Open();
+  }
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 enum TCommandEngineState {
@@ -79,6 +80,9 @@ struct TLNK330EventLink {
   std::function<void(bool)> OnCommandListProcessEnd;
   std::function<void(bool)> OnConn;
   std::function<void(TLNK330PowerState)> OnPowerStateChanged;
+  // The search for the modem's Bluetooth module ended (found, the modem's USB port name; empty
+  // when the search failed on the port).
+  std::function<void(bool, const std::string&)> OnFindBTModemEnd;
 };
 
 class TLNK330CommandChannel : public TComportCommandChannel {
@@ -122,12 +126,27 @@ public:
   // unless the modem reported a Bluetooth module) or back to USB.
   bool SendSwitchToBTSerialCommMode();
   bool SendSwitchToUsbSerialCommMode() { return Start([this] { return FCommandEngine.SendCMDSwitchToUsbSerialCommMode(); }); }
+  // Asks the modem (over USB) to greet the computer through its own Bluetooth module while
+  // `aBTPortName`, a Bluetooth serial port, is held open on a second, temporary port: the
+  // greeting arriving on that port proves the port is this modem's Bluetooth link. A modem whose
+  // module is elsewhere answers "not found" on USB. False when the search was not started (busy,
+  // over Bluetooth, no port name, or the Bluetooth port does not open); the result comes through
+  // OnFindBTModemEnd and ModeBTFindSuccessfull once the channel is idle again.
+  bool SendFindBTModulCmdToModem(const std::string& aBTPortName);
+  bool ModeBTFindSuccessfull() const { return FBTFindSuccessfull; }
   // Runs `list` (see TSimpleCmdItems); false when the channel is busy or the list is empty.
   bool StartCommandList(TSimpleCmdItems list);
 
   // --- DTR flashing ---
   void FlashingDTR(int aFlashingCount, int aFlashingDelayTimeInMSec);
   void FlashingDTROn(int aFlashingDelayTimeInMSec) { FlashingDTR(-1, aFlashingDelayTimeInMSec); }
+  // The same on another port: while the channel is idle and not flashing, the port is pointed at
+  // `aPortName` first (an open port on another name is closed, and its name is given back when
+  // the flashing stops).
+  void FlashingDTR(const std::string& aPortName, int aFlashingCount, int aFlashingDelayTimeInMSec);
+  void FlashingDTROn(const std::string& aPortName, int aFlashingDelayTimeInMSec) {
+    FlashingDTR(aPortName, -1, aFlashingDelayTimeInMSec);
+  }
   void FlashingDTROff() { FlashingDTR(0, 0); }
   bool FlashingEnabled() const { return FFlashingEnabled; }
 
@@ -172,7 +191,7 @@ public:
   void AfterOpen() override;
   void BeforeClose() override;
   void AfterClose() override;
-  void Receive(int count) override;
+  void Receive(int count) override { Collect(FPort, count, false); }
   void Exception(const SerialError& error) override;
   void HartLineFree() override;
   void DevSubTypeChanged(int subType) override;
@@ -193,6 +212,12 @@ private:
   void AnswerComplete();
   void CommandFailed(TCommandSendError error);
   void ArmCommandTimer();
+  // Reads `count` waiting bytes of `from` into the answer buffer.
+  void Collect(TCustomSerialPort& from, int count, bool throughTempPort);
+  // Bluetooth search.
+  bool OpenTempPort(const std::string& aBTPortName);
+  void SearchTimerExpired();
+  void EndFindBT();
   void SetState(TCommandEngineState state);
   void ReportError(TCommandSendError error);
   void Log(const std::string& kind, const std::string& text, int classType = 0);
@@ -243,4 +268,12 @@ private:
   TSimpleCmdItems FSimpleCmdItemsList;
   bool FSimpleCmdListProcessing = false;
   int FSimpleCmdCmdIndex = -1;
+  std::string FFlashingPortName;
+  std::unique_ptr<TLNK330ComPort> FTempLNKPort;
+  bool FTempLNKFindBTPortProgressing = false;
+  int FTempLNKMaxRetryCount = 2;
+  int FTempLNKRetryCount = 0;
+  bool FAnswerThroughTempPort = false;
+  bool FBTFindSuccessfull = false;
+  EventLoop::Handle FTempPortFailureStep = 0;
 };

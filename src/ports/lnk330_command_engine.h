@@ -137,8 +137,9 @@ public:
   bool ProcessingProgress() const { return FProcessingProgress; }
   bool ModemTurnOffSuccesfulled() const { return FModemTurnOffSuccessed; }
   bool FindModemBTSuccessed() const { return FFindModemBTSuccessed; }
-  // The answer to "find the Bluetooth module" was "OK": a second answer (command 111) follows.
-  bool AwaitsSecondAnswer() const { return FCmdTransmitted == 111; }
+  // The answer to "find the Bluetooth module" was "OK": a second answer (command 111) follows,
+  // until it has been decoded.
+  bool AwaitsSecondAnswer() const { return FCmdTransmitted == 111 && FCmdReceived != 111; }
 
   // The configuration byte of the binary commands.
   static std::uint8_t ConfigByte(TLNK330ModemMode mode, TLNK330SerIntfBaud baud, TLNK330LPRSMode lprs,

@@ -114,8 +114,14 @@ bool SimModem::TakeText(std::vector<SimAnswer>& out, bool wholeChunk) {
     if (ok) Pin = arg;
     Text(out, ok ? "OK" : "ER");
   } else if (op == "FB") {
+    // The module greets whoever holds a Bluetooth connection to it; without one (or with the
+    // module off) the modem says on USB that it found nothing.
     Text(out, "OK");
-    Text(out, BluetoothOn ? "HI" : "NO", 300);
+    std::vector<SimAnswer> greeting;
+    Text(greeting, "HI", 300);
+    const bool greeted = BluetoothOn && !greeting.empty() && BluetoothLinkOut &&
+                         BluetoothLinkOut(greeting.front().Bytes, greeting.front().DelayMs);
+    if (!greeted) Text(out, "NO", 300);
   } else if (op == "MO") {
     Text(out, "OK");
     SwitchedOff = true;

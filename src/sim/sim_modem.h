@@ -10,6 +10,7 @@
 #include "sim/sim_line.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
   int TurnaroundMs = 5;
   // Every complete command taken, as the modem saw it (binary byte or "AT+" text).
   std::vector<std::string> Commands;
+  // The computer's connection to the modem's Bluetooth module (its Bluetooth serial port is
+  // open): takes the bytes the module sends, `delayMs` from now; false when there is none.
+  std::function<bool(const SimBytes&, int delayMs)> BluetoothLinkOut;
 
   // The configuration byte of the modem's binary answers.
   std::uint8_t ConfigByte() const;

@@ -4,6 +4,9 @@
 #include "core/virtual_event_loop.h"
 #include "ports/comm_port_list.h"
 #include "ports/known_modem_table.h"
+#include "sim/demo_line.h"
+#include "sim/sim_modem.h"
+#include "sim/sim_wire.h"
 #include "../link/fake_serial_device.h"
 
 #include <fcntl.h>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -127,6 +131,8 @@ TEST_F(PortListFixture, RecognisesModemsPlainPortsAndBluetoothPorts) {
   devices.AddVirtual();
   heldPort = "/dev/ttyUSB0";
   ASSERT_TRUE(list.CreateComportListAndRefreshUSBModemToList());
+  // The maker's Bluetooth modem is asked for its status (there is no such device here).
+  ASSERT_TRUE(loop.RunUntil([&] { return !list.IsRefreshUpdateProgress(); }, 10000));
 
   std::vector<std::string> order;
   for (const auto& i : list.ComportListItems()) order.push_back(i.FComportNev);
@@ -209,7 +215,10 @@ TEST_F(PortListFixture, RefreshDropsGonePortsAndProbesNewOnes) {
   EXPECT_TRUE(Item("/dev/ttyUSB5").FOutUsed);
   EXPECT_EQ(Item("/dev/ttyUSB5").FSubTypeID, 1);
   EXPECT_NE(std::find(steps.begin(), steps.end(), prst_PortUsedOther), steps.end());
-  EXPECT_EQ(list.LastProgressMessage(), "End Search/Update Communication port list.");
+  EXPECT_NE(std::find(steps.begin(), steps.end(), prst_END), steps.end());
+  // The USB-Bluetooth pairing pass follows every USB modem pass (here without candidates).
+  EXPECT_EQ(steps.back(), prst_SearchEndUSBAndBTPair);
+  EXPECT_EQ(list.LastProgressMessage(), "End search");
 }
 
 TEST_F(PortListFixture, AModemPluggedInAndPulledOutIsReportedOnceEach) {
@@ -318,6 +327,259 @@ TEST(KnownModemTable, CaptionsAndDescriptionPatterns) {
   EXPECT_EQ(FindKnownModemRow(0x0403, 0x6001, 5, "LNK330-"), -1);
   EXPECT_EQ(FindKnownModemRow(0x0403, 0x6001, 5, "HART-USB/RS485 BRIDGE Ex QT"), 10);
   EXPECT_EQ(FindKnownModemRow(0, 0, 1000, "LNK330-BTX"), -1) << "the Bluetooth row never matches a chip";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Talking to the maker's modems: the Bluetooth modem probe and the USB-Bluetooth pairing, with
+// simulated modems behind the port names, on virtual time.
+
+// The computer's end of a simulated wire. The list's ports make a new device at every open; the
+// wire behind a port name lives as long as the test, and only its latest opener hears it.
+class WireEnd : public SerialDevice {
+public:
+  WireEnd(SimWire& wire, WireEnd*& current) : wire_(wire), current_(current) {}
+  ~WireEnd() override {
+    if (current_ == this) current_ = nullptr;
+  }
+  bool Open(const std::string& name, std::string& error) override {
+    current_ = this;
+    return wire_.Open(name, error);
+  }
+  void Close() override {
+    if (current_ == this) wire_.Close();
+  }
+  bool IsOpen() const override { return current_ == this && wire_.IsOpen(); }
+  bool Configure(const SerialLineSettings& s) override { return wire_.Configure(s); }
+  int Write(const std::uint8_t* data, int count) override { return wire_.Write(data, count); }
+  int BytesWaiting() override { return wire_.BytesWaiting(); }
+  int Read(std::uint8_t* buffer, int maxCount) override { return wire_.Read(buffer, maxCount); }
+  void Purge(bool input, bool output) override { wire_.Purge(input, output); }
+  void SetDTR(bool on) override { wire_.SetDTR(on); }
+  bool DTR() const override { return wire_.DTR(); }
+
+private:
+  SimWire& wire_;
+  WireEnd*& current_;
+};
+
+class SimulatedPorts {
+public:
+  explicit SimulatedPorts(EventLoop& loop) : loop_(loop), line_(MakeDemoLine()) {}
+
+  // `port` leads to `modem` (a USB port to its command interface, a Bluetooth port to its module).
+  void Add(const std::string& port, SimModem& modem) {
+    End& e = ends_[port];
+    e.wire = std::make_unique<SimWire>(loop_, *line_);
+    e.wire->SetModem(&modem);
+    e.wire->OnReceived = [&e](int n) {
+      if (e.current && e.current->OnReceived) e.current->OnReceived(n);
+    };
+    e.wire->OnError = [&e](const SerialError& error) {
+      if (e.current && e.current->OnError) e.current->OnError(error);
+    };
+  }
+  // `modem`'s Bluetooth module is connected to the computer while `port` is open.
+  void LinkBluetooth(SimModem& modem, const std::string& port) {
+    modem.BluetoothLinkOut = [this, port](const SimBytes& bytes, int delayMs) {
+      End& e = ends_.at(port);
+      if (!e.current || !e.wire->IsOpen()) return false;
+      e.wire->Inject(bytes, delayMs);
+      return true;
+    };
+  }
+  // Bytes nobody asked for on `port` (while it is open).
+  void Noise(const std::string& port) {
+    End& e = ends_.at(port);
+    if (e.current && e.wire->IsOpen()) e.wire->Inject({0x55});
+  }
+  std::unique_ptr<SerialDevice> Make(const std::string& port) {
+    auto it = ends_.find(port);
+    if (it == ends_.end()) return nullptr;
+    return std::make_unique<WireEnd>(*it->second.wire, it->second.current);
+  }
+  SimLine& Line() { return *line_; }
+
+private:
+  struct End {
+    std::unique_ptr<SimWire> wire;
+    WireEnd* current = nullptr;
+  };
+  EventLoop& loop_;
+  std::unique_ptr<SimLine> line_;
+  std::map<std::string, End> ends_;
+};
+
+struct PortListTalksToModems : PortListFixture {
+  PortListTalksToModems() {
+    modems.PortHeldProbe = [](const std::string&) { return false; };
+    modems.BluetoothPairingName = [](const std::string& port) {
+      return port == "/dev/rfcomm0" ? "LNK330-BTTank" : port == "/dev/rfcomm1" ? "LNK330-BTPump" : "";
+    };
+    modems.DeviceFactory = [this](const std::string& port) { return sim.Make(port); };
+    link.OnStartUpdateCommList = [this] { ++starts; };
+    link.OnEndUpdateCommList = [this] { ++ends; };
+    link.OnUpdateProgressCommList = [this](const std::string&, TCommUpdateProgressStates s) {
+      if (s >= prst_TestUSBModemIsMarlaxoModem && s != prst_USBMODEMFoundAndAddNewItem && s <= prst_USBAndBTPairNotOkNotFound &&
+          (s <= prst_MarlaxoModemNotFound || s >= prst_SearchUSBAndBTPair))
+        talk.push_back({loop.NowMs(), s});
+    };
+    modems.RegisterEventLink(&link);
+  }
+  ~PortListTalksToModems() override { modems.UnRegisterEventLink(&link); }
+
+  void Settle() { ASSERT_TRUE(loop.RunUntil([&] { return !modems.IsRefreshUpdateProgress(); }, 600000)); }
+  const TCommunicationPortListItem& Entry(const std::string& port) {
+    const TCommunicationPortListItem* item = modems.FoundItemByComportNev(port);
+    EXPECT_NE(item, nullptr) << port;
+    static TCommunicationPortListItem none;
+    return item ? *item : none;
+  }
+  std::vector<TCommUpdateProgressStates> TalkSteps() const {
+    std::vector<TCommUpdateProgressStates> out;
+    for (const auto& t : talk) out.push_back(t.step);
+    return out;
+  }
+  std::int64_t At(TCommUpdateProgressStates step) const {
+    for (const auto& t : talk)
+      if (t.step == step) return t.atMs;
+    return -1;
+  }
+  static int Count(const SimModem& modem, const std::string& command) {
+    return static_cast<int>(std::count(modem.Commands.begin(), modem.Commands.end(), command));
+  }
+
+  SimulatedPorts sim{loop};
+  SimModem lnkA{sim.Line()};  // on USB, its Bluetooth link is /dev/rfcomm1
+  SimModem lnkB{sim.Line()};  // reached over Bluetooth only, on /dev/rfcomm0
+  TCommunicationPortList modems{loop};
+  TCommPortListEventLink link;
+  int starts = 0, ends = 0;
+  struct Talk {
+    std::int64_t atMs;
+    TCommUpdateProgressStates step;
+  };
+  std::vector<Talk> talk;  // the probe and pairing steps with their time
+};
+
+TEST_F(PortListTalksToModems, ProbesBluetoothModemsThenPairsTheUSBModemWithItsOwnLink) {
+  devices.AddUsb("ttyUSB1", "0403", "6001", "0600", "LNK330-2 A");
+  devices.AddRfcomm("rfcomm0");
+  devices.AddRfcomm("rfcomm1");
+  sim.Add("/dev/ttyUSB1", lnkA);
+  sim.Add("/dev/rfcomm1", lnkA);
+  sim.Add("/dev/rfcomm0", lnkB);
+  sim.LinkBluetooth(lnkA, "/dev/rfcomm1");
+
+  ASSERT_TRUE(modems.CreateComportListAndRefreshUSBModemToList());
+  EXPECT_TRUE(modems.IsRefreshUpdateProgress()) << "the bracket stays open while the modems are asked";
+  EXPECT_EQ(ends, 0);
+  Settle();
+  EXPECT_EQ(starts, ends);
+
+  for (const char* bt : {"/dev/rfcomm0", "/dev/rfcomm1"}) {
+    EXPECT_TRUE(Entry(bt).FEnabledMoreModemSettings) << bt << " answered its status";
+    EXPECT_TRUE(Entry(bt).FTestRefreshCompleted) << bt;
+  }
+  EXPECT_EQ(Count(lnkB, "AT+S?"), 1);
+  EXPECT_EQ(Count(lnkA, "AT+S?"), 1);
+  // Both Bluetooth modems answer, the USB modem pass knows the USB modem by its chip, and
+  // rfcomm0 (another modem's link) is tried first: the USB modem finds nothing there.
+  EXPECT_EQ(TalkSteps(), (std::vector<TCommUpdateProgressStates>{
+                             prst_TestUSBModemIsMarlaxoModem, prst_MarlaxoModemFound, prst_TestUSBModemIsMarlaxoModem,
+                             prst_MarlaxoModemFound, prst_TestUSBModemIsMarlaxoModem, prst_MarlaxoModemFound,
+                             prst_SearchUSBAndBTPair, prst_TestUSBAndBTPairIsOk,
+                             prst_USBAndBTPairNotOkNotFound, prst_TestUSBAndBTPairIsOk, prst_USBAndBTPairOkFound,
+                             prst_SearchEndUSBAndBTPair}));
+  EXPECT_EQ(Count(lnkA, "AT+FB"), 2);
+  EXPECT_EQ(Entry("/dev/ttyUSB1").FSiblingComportNev, "/dev/rfcomm1");
+  EXPECT_EQ(Entry("/dev/rfcomm1").FSiblingComportNev, "/dev/ttyUSB1");
+  EXPECT_EQ(Entry("/dev/rfcomm0").FSiblingComportNev, "");
+}
+
+TEST_F(PortListTalksToModems, AModemThatFindsNothingStaysUnpairedUntilPairingIsForced) {
+  devices.AddUsb("ttyUSB1", "0403", "6001", "0600", "LNK330-4 A");
+  devices.AddRfcomm("rfcomm1");
+  sim.Add("/dev/ttyUSB1", lnkA);
+  sim.Add("/dev/rfcomm1", lnkA);  // the module is not connected yet: the modem says "not found"
+
+  modems.CreateComportListAndRefreshUSBModemToList();
+  Settle();
+  EXPECT_EQ(TalkSteps().back(), prst_SearchEndUSBAndBTPair);
+  EXPECT_NE(At(prst_USBAndBTPairNotOkNotFound), -1);
+  EXPECT_EQ(At(prst_USBAndBTPairOkFound), -1);
+  EXPECT_EQ(Entry("/dev/ttyUSB1").FSiblingComportNev, "");
+  EXPECT_EQ(Entry("/dev/rfcomm1").FSiblingComportNev, "");
+  EXPECT_EQ(Count(lnkA, "AT+FB"), 1);
+
+  sim.LinkBluetooth(lnkA, "/dev/rfcomm1");
+  modems.RefreshComportListAndUSBModemToList(false, false, false, false);
+  Settle();
+  EXPECT_EQ(Count(lnkA, "AT+FB"), 1) << "a modem that is not new is searched again only when asked";
+  EXPECT_EQ(Entry("/dev/ttyUSB1").FSiblingComportNev, "");
+
+  modems.RefreshComportListAndUSBModemToList(false, false, true, false);
+  Settle();
+  EXPECT_EQ(Count(lnkA, "AT+FB"), 2);
+  EXPECT_EQ(Entry("/dev/ttyUSB1").FSiblingComportNev, "/dev/rfcomm1");
+  EXPECT_EQ(Entry("/dev/rfcomm1").FSiblingComportNev, "/dev/ttyUSB1");
+  EXPECT_EQ(starts, ends);
+}
+
+TEST_F(PortListTalksToModems, ASilentBluetoothModemIsNotProbedAgainUntilARefreshAsks) {
+  devices.AddRfcomm("rfcomm0");
+  sim.Add("/dev/rfcomm0", lnkB);
+  lnkB.Fault = SimModem::TFault::Silent;
+
+  modems.CreateComportListAndRefreshUSBModemToList();
+  Settle();
+  EXPECT_FALSE(Entry("/dev/rfcomm0").FEnabledMoreModemSettings);
+  EXPECT_TRUE(Entry("/dev/rfcomm0").FTestRefreshCompleted);
+  EXPECT_EQ(TalkSteps().front(), prst_TestUSBModemIsMarlaxoModem);
+  EXPECT_EQ(TalkSteps()[1], prst_MarlaxoModemNotFound);
+  EXPECT_LE(At(prst_MarlaxoModemNotFound), 60000);
+  const int asked = Count(lnkB, "AT+S?");
+  EXPECT_GE(asked, 1);
+
+  lnkB.Fault = SimModem::TFault::None;
+  modems.RefreshComportListAndUSBModemToList(true, false, true, false);
+  Settle();
+  EXPECT_EQ(Count(lnkB, "AT+S?"), asked);
+  EXPECT_FALSE(Entry("/dev/rfcomm0").FEnabledMoreModemSettings);
+
+  modems.RefreshComportListAndUSBModemToList(false, false, false, true);
+  Settle();
+  EXPECT_EQ(Count(lnkB, "AT+S?"), asked + 1);
+  EXPECT_TRUE(Entry("/dev/rfcomm0").FEnabledMoreModemSettings);
+}
+
+// A port that never falls silent keeps the modem command from ending: the safety timer gives up
+// after 60 s (status probe) or 120 s (pairing search), and the next probe gets a fresh port.
+TEST_F(PortListTalksToModems, SafetyTimersEndProbesOnPortsThatNeverFallSilent) {
+  devices.AddUsb("ttyUSB1", "0403", "6001", "0600", "LNK330-2 A");
+  devices.AddRfcomm("rfcomm0");
+  sim.Add("/dev/ttyUSB1", lnkA);
+  sim.Add("/dev/rfcomm0", lnkB);
+  sim.LinkBluetooth(lnkA, "/dev/rfcomm0");
+  std::string noisy = "/dev/rfcomm0";
+  const EventLoop::Handle noise = loop.StartTimer(100, true, [&] { sim.Noise(noisy); });
+
+  modems.CreateComportListAndRefreshUSBModemToList();
+  ASSERT_TRUE(loop.RunUntil([&] { return At(prst_MarlaxoModemNotFound) != -1; }, 600000));
+  EXPECT_EQ(At(prst_MarlaxoModemNotFound) - At(prst_TestUSBModemIsMarlaxoModem), 60000);
+  EXPECT_TRUE(Entry("/dev/rfcomm0").FTestRefreshCompleted);
+  EXPECT_FALSE(Entry("/dev/rfcomm0").FEnabledMoreModemSettings);
+  noisy = "/dev/ttyUSB1";
+  Settle();
+  EXPECT_EQ(At(prst_USBAndBTPairNotOkNotFound) - At(prst_TestUSBAndBTPairIsOk), 120000);
+  EXPECT_EQ(Entry("/dev/ttyUSB1").FSiblingComportNev, "");
+
+  loop.StopTimer(noise);
+  talk.clear();
+  modems.RefreshComportListAndUSBModemToList(false, false, true, true);
+  Settle();
+  EXPECT_TRUE(Entry("/dev/rfcomm0").FEnabledMoreModemSettings);
+  EXPECT_EQ(Entry("/dev/ttyUSB1").FSiblingComportNev, "/dev/rfcomm0");
+  EXPECT_EQ(starts, ends);
 }
 
 }  // namespace

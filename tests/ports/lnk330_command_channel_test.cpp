@@ -7,9 +7,11 @@
 #include "sim/demo_line.h"
 #include "sim/sim_modem.h"
 #include "sim/sim_wire.h"
+#include "../link/fake_serial_device.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,44 @@ TEST_F(ModemChannelOnSimLine, FlashingRunsItsHalfPeriodsAndRests) {
   loop.Advance(200);
   EXPECT_TRUE(wire->DTR()) << "DTR rests high on a modem whose DTR the HART side leaves alone";
   EXPECT_FALSE(channel->FlashingEnabled());
+}
+
+// The port-name form points the port at another modem for the flashing and gives the port its
+// own name back, open again, when the flashing stops.
+TEST(ModemChannelFlashing, AnotherPortIsFlashedAndTheOwnPortComesBackOpen) {
+  VirtualEventLoop loop;
+  std::vector<std::string> opened;
+  std::map<std::string, FakeSerialDevice*> devices;
+  TLNK330ComPort port(loop, [&](const std::string& name) {
+    opened.push_back(name);
+    auto device = std::make_unique<FakeSerialDevice>(&loop);
+    devices[name] = device.get();
+    return device;
+  });
+  TLNK330CommandChannel& channel = TLNK330CommandChannel::AttachTo(port);
+  channel.SetCommandSendSettings(CmdSendSetBit(CmdSendSet_OpenPortAutoIfNotOpen));
+  port.SetPort("/dev/ttyUSB0");
+  ASSERT_TRUE(port.Open());
+
+  channel.FlashingDTROn("/dev/ttyUSB3", 150);
+  EXPECT_TRUE(channel.FlashingEnabled());
+  EXPECT_EQ(port.Port(), "/dev/ttyUSB3");
+  devices["/dev/ttyUSB3"]->dtrHistory.clear();
+  loop.Advance(450);
+  EXPECT_EQ(devices["/dev/ttyUSB3"]->dtrHistory, (std::vector<bool>{true, false, true}));
+
+  channel.FlashingDTROff();
+  EXPECT_FALSE(channel.FlashingEnabled());
+  EXPECT_EQ(port.Port(), "/dev/ttyUSB0");
+  EXPECT_TRUE(port.Connected());
+  EXPECT_EQ(opened, (std::vector<std::string>{"/dev/ttyUSB0", "/dev/ttyUSB3", "/dev/ttyUSB0"}));
+
+  // A closed port is simply pointed at the other modem: there is nothing to give back.
+  port.Close();
+  channel.FlashingDTROn("/dev/ttyUSB3", 150);
+  EXPECT_TRUE(channel.FlashingEnabled()) << "a closed port is opened on the new name";
+  channel.FlashingDTROff();
+  EXPECT_EQ(port.Port(), "/dev/ttyUSB3") << "nothing was remembered for a closed port";
 }
 
 }  // namespace

@@ -182,6 +182,7 @@ TEST(LNK330CommandEngine, TextAnswers) {
   EXPECT_TRUE(p.engine.AwaitsSecondAnswer());
   EXPECT_TRUE(p.Answer(Text("HI")));
   EXPECT_TRUE(p.engine.FindModemBTSuccessed());
+  EXPECT_FALSE(p.engine.AwaitsSecondAnswer()) << "the second answer has come";
 
   p.engine.SendCMDModemTurnOff();
   EXPECT_TRUE(p.Answer(Text("OK")));

@@ -58,7 +58,16 @@ int RunPortsCommand(int argc, char** argv) {
   TCommunicationPortList list(loop);
   list.SetAutoCheckDeviceArriveOrRemove(watch);
   list.AutoRefreshComportListDeviceArriveOrRemove = true;
+  // Probing the maker's Bluetooth modems and pairing USB modems with their Bluetooth links talk
+  // to the modems: the list is printed once the last of those passes has ended.
+  list.OnEndUpdateCommList = [&] {
+    loop.Post([&] {
+      if (!list.IsRefreshUpdateProgress()) loop.Quit(0);
+    });
+  };
   list.CreateComportListAndRefreshUSBModemToList();
+  if (list.IsRefreshUpdateProgress()) loop.Run();
+  list.OnEndUpdateCommList = nullptr;
   for (const auto& item : list.ComportListItems()) Print(Line(item));
   if (!watch) return 0;
 
