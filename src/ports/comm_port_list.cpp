@@ -372,9 +372,9 @@ void TCommunicationPortList::BluetoothPass(std::function<void()> then) {
   FBluetoothProbeQueue.clear();
   const TKnownModemRow& row = BluetoothRow();
   const std::string searched = PatternText(row.DescriptionPattern);
-  // Not while the probe port talks to a modem.
+  // No probe is started while the probe port talks to a modem.
+  const bool mayProbe = !FModemProbe->Busy();
   for (auto& item : FItems) {
-    if (FModemProbe->Busy()) break;
     if (!item.FBluetoothModem || item.FTorlendo) continue;
     const std::string name = BluetoothPairingName ? BluetoothPairingName(item.FComportNev) : "";
     if (name.find(searched) == std::string::npos) continue;
@@ -385,7 +385,7 @@ void TCommunicationPortList::BluetoothPass(std::function<void()> then) {
     item.FDescriptionAndCaptionName = WithoutPlaceholders(row.Caption);
     if (!row.HasMoreSettings || item.FOutUsed)
       item.FEnabledMoreModemSettings = false;
-    else if (!item.FUsed && !item.FTestRefreshCompleted && AutoBTPairSearchEnabled)
+    else if (mayProbe && !item.FUsed && !item.FTestRefreshCompleted && AutoBTPairSearchEnabled)
       FBluetoothProbeQueue.push_back(item.FComportNev);  // whether it answers decides
     item.FDisabledDTRChanged = row.DTRChangeDisabled;
     item.FCaption = CaptionText(row.Caption, item.FComportNev, name);

@@ -60,13 +60,15 @@ int RunPortsCommand(int argc, char** argv) {
   list.AutoRefreshComportListDeviceArriveOrRemove = true;
   // Probing the maker's Bluetooth modems and pairing USB modems with their Bluetooth links talk
   // to the modems: the list is printed once the last of those passes has ended.
+  bool waiting = true;
   list.OnEndUpdateCommList = [&] {
     loop.Post([&] {
-      if (!list.IsRefreshUpdateProgress()) loop.Quit(0);
+      if (waiting && !list.IsRefreshUpdateProgress()) loop.Quit(0);
     });
   };
   list.CreateComportListAndRefreshUSBModemToList();
   if (list.IsRefreshUpdateProgress()) loop.Run();
+  waiting = false;
   list.OnEndUpdateCommList = nullptr;
   for (const auto& item : list.ComportListItems()) Print(Line(item));
   if (!watch) return 0;
