@@ -582,4 +582,27 @@ TEST_F(PortListTalksToModems, SafetyTimersEndProbesOnPortsThatNeverFallSilent) {
   EXPECT_EQ(starts, ends);
 }
 
+TEST_F(PortListTalksToModems, AListDestroyedWhileItsModemsAreAskedLeavesNothingBehind) {
+  devices.AddUsb("ttyUSB1", "0403", "6001", "0600", "LNK330-2 A");
+  devices.AddRfcomm("rfcomm1");
+  sim.Add("/dev/ttyUSB1", lnkA);
+  sim.Add("/dev/rfcomm1", lnkA);
+  sim.LinkBluetooth(lnkA, "/dev/rfcomm1");
+  int ended = 0;
+  for (int stopAtMs : {10, 300, 600}) {  // during the status probe, the search, the greeting
+    auto doomed = std::make_unique<TCommunicationPortList>(loop);
+    doomed->PortHeldProbe = [](const std::string&) { return false; };
+    doomed->BluetoothPairingName = [](const std::string& port) { return port == "/dev/rfcomm1" ? "LNK330-BTPump" : ""; };
+    doomed->DeviceFactory = [this](const std::string& port) { return sim.Make(port); };
+    doomed->OnEndUpdateCommList = [&] { ++ended; };
+    doomed->CreateComportListAndRefreshUSBModemToList();
+    loop.Advance(stopAtMs);
+    ASSERT_TRUE(doomed->IsRefreshUpdateProgress()) << stopAtMs;
+    const int endedBefore = ended;
+    doomed.reset();
+    loop.Advance(200000);  // the timers and answers in flight find nobody
+    EXPECT_EQ(ended, endedBefore) << stopAtMs;
+  }
+}
+
 }  // namespace
