@@ -7,6 +7,7 @@
 #include "devices/hart_qor_k210.h"
 #include "devices/hart_qor_ux500.h"
 #include "hart/hart_generic.h"
+#include "link/hart_ip_message.h"
 #include "network/node_network_settings_holder.h"
 #include "ports/lnk330_command_engine.h"
 #include "sim/sim_frame.h"
@@ -264,4 +265,33 @@ bool ReadModemAnswerInput(const std::uint8_t* data, std::size_t size) {
     engine.SendCmd(command, 1);
   }
   return engine.ExecuteProcessRecivedData(data + 1, static_cast<int>(size - 1));
+}
+
+bool ReadHartIpInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return false;
+  const std::uint8_t mode = data[0];
+  const std::uint8_t* bytes = data + 1;
+  const std::size_t count = size - 1;
+  std::vector<HartIp::TMessage> messages;
+  std::string why;
+  bool ok = true;
+  if ((mode & 1) == 0) {
+    HartIp::TMessage message;
+    ok = HartIp::ReadDatagram(bytes, count, message, why);
+    if (ok) messages.push_back(message);
+  } else {
+    HartIp::TStreamReader reader;
+    const std::size_t chunk = (mode >> 1) + 1u;
+    for (std::size_t at = 0; at < count && ok; at += chunk)
+      ok = reader.Take(bytes + at, std::min(chunk, count - at), messages, why);
+    ok = ok && reader.Pending() == 0;
+  }
+  // What was read is what came: every message encodes back to its bytes, in order.
+  std::vector<std::uint8_t> again;
+  for (const HartIp::TMessage& message : messages) {
+    const std::vector<std::uint8_t> encoded = HartIp::Encode(message);
+    again.insert(again.end(), encoded.begin(), encoded.end());
+  }
+  if (again.size() > count || !std::equal(again.begin(), again.end(), bytes)) std::abort();
+  return ok && !messages.empty();
 }

@@ -59,3 +59,10 @@ bool ReadParameterListInput(const std::uint8_t* data, std::size_t size);
 // index into the target's list), bit 7 the Bluetooth link. The command is sent first as the
 // program sends it. True when the modem command engine took the answer.
 bool ReadModemAnswerInput(const std::uint8_t* data, std::size_t size);
+
+// ---- HART-IP messages (hart_ip_reader_fuzz) ----
+// Input: [mode][bytes...]. Mode bit 0 clear: the bytes are one UDP datagram; set: they are a TCP
+// stream, fed to the stream reader in chunks of (mode >> 1) + 1 bytes. Aborts when a message read
+// does not encode back to the bytes it came from. True when the bytes were whole, valid messages
+// (at least one) with nothing left over.
+bool ReadHartIpInput(const std::uint8_t* data, std::size_t size);

@@ -459,6 +459,12 @@ void TComEngine::PortException(const SerialError& error) {
     // lost to a full input queue).
     Log("ERR", "ComportError: " + error.Message +
                    (error.SystemMessage.empty() ? std::string() : " (" + error.SystemMessage + ")"));
+    if (error.Kind == TSerialErrorKind::RequestRefused && FComState == cst_WAIT) {
+      // No answer will come (a network line's error or NAK message): the wait ends now, and the
+      // request is repeated as one left unanswered.
+      StopAnswerTimer();
+      if (SetComState(cst_TIMEDOUT)) RepeatStep();
+    }
     return;
   }
   NewTransaction();

@@ -20,7 +20,8 @@ struct SerialLineSettings {
 // What went wrong on the device. The message keeps the serial library's wording
 // ("ReadFile function failed", "WriteFile function failed", "PurgeComm function failed") for
 // the failures that mean the device is gone, because the engine logs and recognises them.
-enum class TSerialErrorKind { ReadFailed, WriteFailed, PurgeFailed, Other };
+// RequestRefused: the far end of a network line refused the request waiting (no answer comes).
+enum class TSerialErrorKind { ReadFailed, WriteFailed, PurgeFailed, Other, RequestRefused };
 
 struct SerialError {
   TSerialErrorKind Kind = TSerialErrorKind::Other;

@@ -1,5 +1,7 @@
 #include "sim/line_ports.h"
 
+#include "link/hart_ip_address.h"
+#include "link/hart_ip_device.h"
 #include "link/termios_serial_device.h"
 #include "sim/demo_line.h"
 #include "sim/sim_wire.h"
@@ -15,6 +17,7 @@ SerialDeviceFactory LinePorts::Factory() {
       wire->SetPacing(SimWire::TPacing::Paced);
       return wire;
     }
+    if (IsHartIpPortName(name)) return std::make_unique<THartIpDevice>(loop_);
     return std::make_unique<TermiosSerialDevice>(loop_);
   };
 }

@@ -187,7 +187,7 @@ TEST(Hartctl, WrongCommandLinesAreRefusedWithTheReason) {
       {{HARTCTL_PATH, "scan", "demo", "--from", "5", "--to", "2"}, "--from must not be above --to."},
       {{HARTCTL_PATH, "poll", "demo"}, "poll needs --address."},
       {{HARTSIM_PATH, "--pty", "--turnaround", "x"}, "hartsim: --turnaround needs a whole number from 0 to 10000"},
-      {{HARTSIM_PATH, "--turnaround", "5"}, "hartsim: --pty is required"},
+      {{HARTSIM_PATH, "--turnaround", "5"}, "hartsim: --pty or --hart-ip is required"},
       {{HARTSIM_PATH, "--pty", "--fault", "9:busy"}, "hartsim: --fault 9:busy: give ADDRESS:KIND"},
       {{HARTSIM_PATH, "--pty", "--password", "7:1234"}, "hartsim: --password 7:1234: give ADDRESS:PIN"},
   };

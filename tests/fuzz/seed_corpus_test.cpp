@@ -30,6 +30,7 @@ const SeedReader kReaders[] = {
     {"ini_file_fuzz", ReadSettingsInput},
     {"parameter_xml_fuzz", ReadParameterListInput},
     {"modem_answer_fuzz", ReadModemAnswerInput},
+    {"hart_ip_reader_fuzz", ReadHartIpInput},
     {"param_own_xml_fuzz", [](const std::uint8_t* d, std::size_t n) { return ParameterFileAccepted(d, n, sft_SysDefFile); }},
     {"param_plain_xml_fuzz", [](const std::uint8_t* d, std::size_t n) { return ParameterFileAccepted(d, n, sft_XMLFile); }},
     {"param_csv_fuzz", [](const std::uint8_t* d, std::size_t n) { return ParameterFileAccepted(d, n, sft_CSVFile); }},

@@ -26,6 +26,7 @@ public:
 std::unique_ptr<HartctlCommand> MakeScanCommand();
 std::unique_ptr<HartctlCommand> MakePollCommand();
 std::unique_ptr<HartctlCommand> MakeRecordCommand();
+std::unique_ptr<HartctlCommand> MakeCmdCommand();
 
 struct RecordOptions {
   LineOptions Line;

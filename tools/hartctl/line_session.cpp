@@ -8,7 +8,8 @@ std::string OneLine(std::string text) {
 }
 
 void AddLineOptions(OptionParser& parser, LineOptions& options) {
-  parser.Positional("PORT", options.Port, "a serial device (e.g. /dev/ttyUSB0) or \"demo\" for the simulated demo line");
+  parser.Positional("PORT", options.Port, "a serial device (e.g. /dev/ttyUSB0), \"demo\" for the simulated demo line, or a HART-IP "
+                    "device: hart-ip://HOST[:PORT] (UDP) or hart-ip+tcp://HOST[:PORT] (TCP), port 5094 by default");
   parser.Number("--timeout", "MS", 1, 60000, options.WaitTimeout, "wait for the first answer byte, in ms");
   parser.Number("--gap", "MS", 1, 60000, options.GapTime, "quiet time that ends an answer, in ms");
   parser.Flag("--wait-gap", options.WaitGap,
@@ -17,17 +18,24 @@ void AddLineOptions(OptionParser& parser, LineOptions& options) {
 }
 
 void LineSession::StderrLog::Add_Log(const std::string& className, const std::string& message, LogClass_Type) {
-  std::fprintf(stderr, "%-8s %s\n", className.c_str(), OneLine(message).c_str());
+  static const std::string kReason = "WinMsg: ";
+  if (className == "ERR" && message.rfind("ComEngineError:", 0) == 0) {
+    const std::size_t at = message.find(kReason);
+    if (at != std::string::npos) PortLostReason = message.substr(at + kReason.size());
+  }
+  if (Print) std::fprintf(stderr, "%-8s %s\n", className.c_str(), OneLine(message).c_str());
 }
 
 LineSession::LineSession(const LineOptions& options) : options_(options) {
-  if (options_.Log) engine_.SetLogForm(&log_);
+  log_.Print = options_.Log;
+  engine_.SetLogForm(&log_);
   engine_.SetPort(options_.Port);
   engine_.SetWaitTimeout(options_.WaitTimeout);
   engine_.SetGapTime(options_.GapTime);
   engine_.SetEndAnswerAtLastByte(!options_.WaitGap);
   engine_.OnComEngineTerminatedError = [this](TComEngine*, const std::string&, int) {
-    Fail("The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the communication port!");
+    Fail("The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the communication port!" +
+         (log_.PortLostReason.empty() ? std::string() : " (" + log_.PortLostReason + ")"));
   };
   Network.SetComEngine(&engine_);
   Network.FOnlyFirstDetect = false;  // a scan lists every instrument of the range

@@ -46,9 +46,13 @@ public:
   THARTNetwork Network{Loop, 1};
 
 private:
+  // Prints the log with --log; always keeps the reason the port was lost (a HART-IP session's
+  // end says why only there).
   class StderrLog : public TLogSink {
   public:
     void Add_Log(const std::string& className, const std::string& message, LogClass_Type) override;
+    bool Print = false;
+    std::string PortLostReason;
   };
 
   void Stop(int signal);

@@ -43,6 +43,7 @@ std::vector<std::unique_ptr<HartctlCommand>> Commands() {
   commands.push_back(MakeScanCommand());
   commands.push_back(MakePollCommand());
   commands.push_back(std::make_unique<RecordCommand>());
+  commands.push_back(MakeCmdCommand());
   return commands;
 }
 

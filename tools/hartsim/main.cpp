@@ -7,6 +7,7 @@
 #include "sim/demo_line.h"
 #include "sim/sim_maker_instrument.h"
 #include "sim/sim_modem.h"
+#include "sim/sim_hart_ip_server.h"
 #include "sim/sim_pty_server.h"
 
 #include <unistd.h>
@@ -19,6 +20,7 @@ namespace {
 
 struct Options {
   bool pty = false;
+  int hartIp = -1;
   bool stdinQuit = false;
   bool paced = false;
   bool verbose = false;
@@ -105,7 +107,9 @@ bool ModemFault(const std::string& name, SimModem::TFault& fault) {
 }
 
 void Declare(OptionParser& parser, Options& options) {
-  parser.Flag("--pty", options.pty, "create a pseudo-terminal and serve the demo line on it (required)");
+  parser.Flag("--pty", options.pty, "create a pseudo-terminal and serve the demo line on it");
+  parser.Number("--hart-ip", "PORT", 0, 65535, options.hartIp,
+                "serve the demo line over HART-IP (UDP and TCP) on 127.0.0.1:PORT (0: a free port)", "");
   parser.Flag("--stdin-quit", options.stdinQuit, "stop when standard input reaches end of file");
   parser.Flag("--paced", options.paced, "send answers byte by byte at 1200 bit/s instead of at once");
   parser.Number("--turnaround", "MS", 0, 10000, options.turnaround, "time between a request and its answer", "default 20");
@@ -124,8 +128,10 @@ void Declare(OptionParser& parser, Options& options) {
 
 std::string Usage(const OptionParser& parser) {
   return "Usage: hartsim " + parser.Synopsis() +
-         "\nServes a simulated HART line with several instruments on a pseudo-terminal.\n"
-         "The first line written to standard output is the path of the terminal to open.\n\n" +
+         "\nServes a simulated HART line with several instruments on a pseudo-terminal (--pty) or over\n"
+         "HART-IP on the loopback (--hart-ip); at least one of them is required.\n"
+         "Standard output gets one line for each: first the path of the terminal to open, then the\n"
+         "port name of the HART-IP server (hart-ip://127.0.0.1:PORT; hart-ip+tcp:// for TCP).\n\n" +
          parser.Help() + "\nhartsim stops on SIGTERM or SIGINT.\n";
 }
 
@@ -142,7 +148,8 @@ int main(int argc, char** argv) {
   }
   std::string refusal = parsed == OptionParser::TResult::Error ? parser.Error() : std::string();
   SimModem::TFault modemFault = SimModem::TFault::None;
-  if (refusal.empty() && !options.pty) refusal = "--pty is required: hartsim serves its line on a pseudo-terminal.";
+  if (refusal.empty() && !options.pty && options.hartIp < 0)
+    refusal = "--pty or --hart-ip is required: hartsim serves its line on a pseudo-terminal or over HART-IP.";
   if (refusal.empty() && !ModemFault(options.modemFault, modemFault))
     refusal = "--modem-fault takes damaged, short or silent, not \"" + options.modemFault + "\".";
   if (!refusal.empty()) {
@@ -176,11 +183,22 @@ int main(int argc, char** argv) {
   if (options.modem || modemFault != SimModem::TFault::None) server.SetModem(&modem);
   server.Paced = options.paced;
   if (options.verbose) server.OnLog = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
-  if (!server.Open(error)) {
-    std::fprintf(stderr, "hartsim: %s\n", error.c_str());
-    return 1;
+  if (options.pty) {
+    if (!server.Open(error)) {
+      std::fprintf(stderr, "hartsim: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("%s\n", server.SlavePath().c_str());
   }
-  std::printf("%s\n", server.SlavePath().c_str());
+  SimHartIpServer hartIp(loop, *line);
+  if (options.verbose) hartIp.OnLog = [](const std::string& text) { std::fprintf(stderr, "HART-IP %s\n", text.c_str()); };
+  if (options.hartIp >= 0) {
+    if (!hartIp.Open(options.hartIp, error)) {
+      std::fprintf(stderr, "hartsim: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("hart-ip://127.0.0.1:%d\n", hartIp.Port());
+  }
   std::fflush(stdout);
 
   if (options.stdinQuit) {
@@ -191,5 +209,6 @@ int main(int argc, char** argv) {
   }
   const int code = loop.Run();
   server.Close();
+  hartIp.Close();
   return code;
 }
