@@ -5,6 +5,8 @@
 // server not included) spends per transaction.
 //
 // Counters: transactions, tx_per_s, cpu_us_per_tx, errors.
+#include "polling_bench_support.h"
+
 #include "core/poll_event_loop.h"
 #include "devices/dev_windows.h"
 #include "link/com_engine.h"
@@ -27,17 +29,6 @@
 namespace {
 
 constexpr int kPollingMs = 5000;
-
-class ShownWindow : public TDevWindow {
-public:
-  bool IsWindowVisible() const override { return true; }
-};
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 // The server in a child process; it ends when the pipe to it closes. Returns the port (0 when
 // it could not start).

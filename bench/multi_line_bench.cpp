@@ -6,6 +6,8 @@
 //
 // Counters: transactions, cpu_us_per_tx (processor time per transaction), cpu_ms_per_polling_s
 // (processor time per second of polling, all ten lines together), errors.
+#include "polling_bench_support.h"
+
 #include "core/virtual_event_loop.h"
 #include "devices/dev_windows.h"
 #include "link/com_engine.h"
@@ -25,17 +27,6 @@ namespace {
 constexpr int kLines = 10;
 constexpr int kInstrumentsPerLine = 15;
 constexpr std::int64_t kPollingMs = 600000;
-
-class ShownWindow : public TDevWindow {
-public:
-  bool IsWindowVisible() const override { return true; }
-};
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 struct Line {
   SimLine Sim;

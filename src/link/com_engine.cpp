@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "link/answer_frame_end.h"
+#include "link/request_refusal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -459,7 +460,7 @@ void TComEngine::PortException(const SerialError& error) {
     // lost to a full input queue).
     Log("ERR", "ComportError: " + error.Message +
                    (error.SystemMessage.empty() ? std::string() : " (" + error.SystemMessage + ")"));
-    if (error.Kind == TSerialErrorKind::RequestRefused && FComState == cst_WAIT) {
+    if (error.Message == kRequestRefusedMessage && FComState == cst_WAIT) {
       // No answer will come (a network line's error or NAK message): the wait ends now, and the
       // request is repeated as one left unanswered.
       StopAnswerTimer();

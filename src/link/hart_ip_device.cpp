@@ -1,6 +1,7 @@
 #include "link/hart_ip_device.h"
 
 #include "core/format.h"
+#include "link/request_refusal.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -353,8 +354,8 @@ void THartIpDevice::HandlePdu(const TMessage& message) {
   const std::string what = message.Type == mtError ? "an error message"
                            : message.Type == mtNak ? "a NAK"
                                                    : "a response without a frame";
-  Report(TSerialErrorKind::RequestRefused,
-         "HART-IP: the server answered the request with " + what + " (status " + StatusText(message.Status) + ")", "");
+  Report(TSerialErrorKind::Other, kRequestRefusedMessage,
+         "HART-IP: the server answered the request with " + what + ", status " + StatusText(message.Status));
 }
 
 void THartIpDevice::Deliver(const std::vector<std::uint8_t>& frame) {

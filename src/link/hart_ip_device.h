@@ -9,8 +9,8 @@
 // Everything is non-blocking and runs on the event loop. What the engine must hear:
 // - an answer with another sequence number than the request waiting (a late answer to a request
 //   the engine has repeated since) is dropped, with a log line (a SerialError of kind Other);
-// - an error or NAK message for the request waiting is reported as kind RequestRefused, which
-//   ends the engine's wait at once (it repeats, then "No answer!");
+// - an error or NAK message for the request waiting is reported as a refusal
+//   (link/request_refusal.h), which ends the engine's wait at once (it repeats, then "No answer!");
 // - a session the server refuses or closes, a keep alive or session initiate left unanswered, a
 //   TCP connection closed by the server or a socket failure end the session and are reported once
 //   as a lost port ("ReadFile function failed", the reason in the system message).

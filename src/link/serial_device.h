@@ -20,8 +20,7 @@ struct SerialLineSettings {
 // What went wrong on the device. The message keeps the serial library's wording
 // ("ReadFile function failed", "WriteFile function failed", "PurgeComm function failed") for
 // the failures that mean the device is gone, because the engine logs and recognises them.
-// RequestRefused: the far end of a network line refused the request waiting (no answer comes).
-enum class TSerialErrorKind { ReadFailed, WriteFailed, PurgeFailed, Other, RequestRefused };
+enum class TSerialErrorKind { ReadFailed, WriteFailed, PurgeFailed, Other };
 
 struct SerialError {
   TSerialErrorKind Kind = TSerialErrorKind::Other;

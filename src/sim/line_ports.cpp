@@ -17,6 +17,7 @@ SerialDeviceFactory LinePorts::Factory() {
       wire->SetPacing(SimWire::TPacing::Paced);
       return wire;
     }
+    // "hart-ip://..." (UDP) and "hart-ip+tcp://..." (TCP) open a HART-IP connection.
     if (IsHartIpPortName(name)) return std::make_unique<THartIpDevice>(loop_);
     return std::make_unique<TermiosSerialDevice>(loop_);
   };

@@ -1,7 +1,6 @@
 #pragma once
 // Which serial device a port name opens, for the tools and the desktop program: "demo" is the
-// simulated demo line (paced like a real 1200 bit/s line), "hart-ip://..." and
-// "hart-ip+tcp://..." a HART-IP connection, anything else a tty path.
+// simulated demo line (paced like a real 1200 bit/s line), anything else a tty path.
 #include "core/event_loop.h"
 #include "link/serial_device.h"
 #include "sim/sim_line.h"

@@ -160,8 +160,8 @@ TEST_P(HartIpNetwork, ErrorAndNakMessagesEndTheWaitAtOnceAndTheRequestIsRepeated
   ASSERT_TRUE(RunUntil(loop, [&] { return !answers.empty() || !errors.empty(); }, 3000));
   EXPECT_EQ(1u, answers.size());
   EXPECT_TRUE(errors.empty());
-  EXPECT_TRUE(LogContains("ComportError: HART-IP: the server answered the request with an error message (status 32)"));
-  EXPECT_TRUE(LogContains("ComportError: HART-IP: the server answered the request with a NAK (status 0 (success))"));
+  EXPECT_TRUE(LogContains("ComportError: Request refused (HART-IP: the server answered the request with an error message, status 32)"));
+  EXPECT_TRUE(LogContains("ComportError: Request refused (HART-IP: the server answered the request with a NAK, status 0 (success))"));
   EXPECT_EQ(2, engine->GetReSendLastFrameNum() + engine->RetryCount());
 
   // Refused every time: the engine's own error once the repeats are used up.
@@ -179,10 +179,11 @@ TEST_P(HartIpNetwork, ALateAnswerWithAnOldSequenceNumberIsDroppedWithALogLine) {
   server.Faults.HoldNextAnswer = true;  // the first answer comes only with the repeat's answer
   SendCommand0(1);
   ASSERT_TRUE(RunUntil(loop, [&] { return !answers.empty() || !errors.empty(); }, 3000));
-  ASSERT_TRUE(RunUntil(loop, [&] { return device->DroppedAnswers() == 1; }, 1000));
+  // The log line comes from the loop, after the answer that was dropped.
+  ASSERT_TRUE(RunUntil(loop, [&] { return LogContains("was dropped: the request waiting has"); }, 1000));
+  EXPECT_EQ(1, device->DroppedAnswers());
   EXPECT_EQ(1u, answers.size());
   EXPECT_TRUE(errors.empty());
-  EXPECT_TRUE(LogContains("was dropped: the request waiting has"));
   EXPECT_EQ(1, engine->RetryCount());
   EXPECT_EQ(2, server.PduRequests());
 }
