@@ -21,15 +21,15 @@ struct HartIpSim {
   std::string url;
 };
 
-struct Run {
+struct Outcome {
   std::string out;
   int code;
 };
 
-Run Hartctl(std::vector<std::string> args) {
+Outcome Hartctl(std::vector<std::string> args) {
   args.insert(args.begin(), HARTCTL_PATH);
   ChildProcess ctl(std::move(args), TStderr::ToStdout);
-  Run run;
+  Outcome run;
   run.out = ctl.ReadAll();
   run.code = ctl.Wait();
   return run;
@@ -42,7 +42,7 @@ TEST_P(HartctlOverHartIp, ScanFindsTheDemoLineAndCmdDecodesUniversalCommands) {
   ASSERT_EQ(0u, sim.url.rfind("hart-ip://127.0.0.1:", 0)) << sim.url;
   const std::string port = sim.Port(GetParam());
 
-  const Run scan = Hartctl({"scan", port, "--to", "8", "--timeout", "300"});
+  const Outcome scan = Hartctl({"scan", port, "--to", "8", "--timeout", "300"});
   EXPECT_EQ(0, scan.code) << scan.out;
   EXPECT_TRUE(Has(scan.out, "address=0 manufacturer=151 device_type=3 device_id=0A1B01 hart=5 supported=yes\n")) << scan.out;
   EXPECT_TRUE(Has(scan.out, "address=7 manufacturer=38 device_type=6 device_id=26A107 hart=5 supported=no\n")) << scan.out;
@@ -63,13 +63,13 @@ TEST_P(HartctlOverHartIp, ScanFindsTheDemoLineAndCmdDecodesUniversalCommands) {
   for (const Case& c : cases) {
     std::vector<std::string> args{"cmd", port, "--timeout", "300"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const Run run = Hartctl(args);
+    const Outcome run = Hartctl(args);
     SCOPED_TRACE(run.out);
     EXPECT_EQ(c.code, run.code);
     for (const std::string& line : c.lines) EXPECT_TRUE(Has(run.out, line)) << line;
   }
 
-  const Run none = Hartctl({"cmd", port, "--address", "9", "--command", "1", "--timeout", "100"});
+  const Outcome none = Hartctl({"cmd", port, "--address", "9", "--command", "1", "--timeout", "100"});
   EXPECT_EQ(1, none.code);
   EXPECT_TRUE(Has(none.out, "hartctl: No answer from polling address 9 (No answer!).")) << none.out;
 }
@@ -78,12 +78,12 @@ INSTANTIATE_TEST_SUITE_P(Transport, HartctlOverHartIp, ::testing::Values(false, 
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tcp" : "Udp"; });
 
 TEST(HartctlOverHartIp, NothingListeningOrABadAddressIsSaidPlainly) {
-  const Run bad = Hartctl({"scan", "hart-ip://gateway.example"});
+  const Outcome bad = Hartctl({"scan", "hart-ip://gateway.example"});
   EXPECT_EQ(1, bad.code);
   EXPECT_TRUE(Has(bad.out, "hartctl: cannot open port hart-ip://gateway.example: \"hart-ip://gateway.example\": "
                            "\"gateway.example\" is not a numeric address"))
       << bad.out;
-  const Run cmd = Hartctl({"cmd", "demo", "--address", "0", "--command", "1", "--data", "0x1"});
+  const Outcome cmd = Hartctl({"cmd", "demo", "--address", "0", "--command", "1", "--data", "0x1"});
   EXPECT_EQ(2, cmd.code);
   EXPECT_TRUE(Has(cmd.out, "--data takes whole hex bytes")) << cmd.out;
 }

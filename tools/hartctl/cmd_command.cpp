@@ -131,11 +131,12 @@ private:
   int command_ = -1;
   std::string dataText_;
   LineSession* session_ = nullptr;
+  TComEngine* engine_ = nullptr;
   THART_Generic probe_;
 };
 
 void CmdCommand::Send(const std::function<void(const std::uint8_t*, int)>& answered) {
-  TComEngine& engine = *session_->Network.ComEngine();
+  TComEngine& engine = *engine_;
   engine.OnReceived = [answered](TComEngine*, const std::uint8_t* buffer, std::uint16_t& count) {
     answered(buffer, count);
   };
@@ -201,7 +202,8 @@ int CmdCommand::Run() {
   LineSession session(line_);
   session_ = &session;
   if (!session.Open()) return 1;
-  TComEngine& engine = *session.Network.ComEngine();
+  engine_ = session.Network.ComEngine();
+  TComEngine& engine = *engine_;
   session.Network.SetComEngine(nullptr);  // the command talks to the engine itself
   engine.OnError = [this](TComEngine*, const std::string& message) {
     session_->Fail(Format("No answer from polling address %d (%s).", {address_, message}));
