@@ -1,7 +1,6 @@
 #include "app/add_network_dialog.h"
 
 #include "app/prompt_service.h"
-#include "shell/serial_port_names.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -155,7 +155,7 @@ AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
     FAktNetworkSettings.SetMoreModeOn(!FAktNetworkSettings.MoreModeOn());
     UpdateMoreMode();
   });
-  connect(refresh_, &QPushButton::clicked, this, &AddNetworkDialog::RefreshPorts);
+  connect(refresh_, &QPushButton::clicked, this, [this] { StartRefresh(tSRefM_ManualRefresh); });
   connect(clearDefault_, &QPushButton::clicked, this, [this] {
     if (FDefaultNetworkSettings) {
       FDefaultNetworkSettings->Init();
@@ -165,10 +165,25 @@ AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
   });
   connect(this, &QDialog::accepted, this, &AddNetworkDialog::Accepted);
 
+  FCommPortListEventLink.OnBeforeDestroy = [this] { FCommunationPortLista = nullptr; };
+  FCommPortListEventLink.OnStartUpdateCommList = [this] { PortListUpdateStarted(); };
+  FCommPortListEventLink.OnEndUpdateCommList = [this] { PortListUpdateEnded(); };
+  FCommPortListEventLink.OnDevicesArrived = [this] { DevicesArrived(); };
+  FCommPortListEventLink.OnDevicesRemoved = [this] { DevicesRemoved(); };
+
   Retranslate();
   SetNodeID(-1);
   SetSpecialDetectModeEnabledAndVisible(false);
   LoadControls();
+}
+
+AddNetworkDialog::~AddNetworkDialog() { SetCommunicationPortList(nullptr); }
+
+void AddNetworkDialog::SetCommunicationPortList(TCommunicationPortList* list) {
+  if (FCommunationPortLista) FCommunationPortLista->UnRegisterEventLink(&FCommPortListEventLink);
+  FCommunationPortLista = list;
+  if (list) list->RegisterEventLink(&FCommPortListEventLink);
+  RefreshPorts();
 }
 
 void AddNetworkDialog::Retranslate() {
@@ -239,23 +254,180 @@ void AddNetworkDialog::SetSelectedComPort(const std::string& port) {
   loading_ = false;
 }
 
-std::string AddNetworkDialog::FirstUnusedPort() const {
-  for (int i = 0; i < port_->count(); ++i) {
-    const std::string name = port_->itemData(i).toString().toStdString();
-    if (name != kDemoPort && !(portInUse_ && portInUse_(name))) return name;
-  }
-  return kDemoPort;
+const TCommunicationPortListItem* AddNetworkDialog::SelectedComPortListItem() const {
+  return FCommunationPortLista ? FCommunationPortLista->FoundItemByComportNev(SelectedComPort()) : nullptr;
 }
 
 void AddNetworkDialog::RefreshPorts() {
   loading_ = true;
   port_->clear();
-  port_->addItem(tr("Demo line (simulated instruments)"), QString::fromLatin1(kDemoPort));
-  port_->setItemData(0, tr("A simulated line with several instruments, to try the program without hardware"),
-                     Qt::ToolTipRole);
-  for (const std::string& name : ListSerialPortNames()) port_->addItem(QString::fromStdString(name), QString::fromStdString(name));
+  if (!FCommunationPortLista) {
+    // Without a port list only the demo line can be offered.
+    port_->addItem(tr("Demo line (simulated instruments)"), QString::fromLatin1(kDemoPort));
+  } else {
+    if (FAktNetworkSettings.ShowOnlyCompatible())
+      FCommunationPortLista->SetVisibleOnOnlyCompatible();
+    else
+      FCommunationPortLista->SetVisibleOnAll();
+    const bool shortCaptions = FAktNetworkSettings.UsedAndVisibleShortCaption();
+    for (const TCommunicationPortListItem& item : FCommunationPortLista->ComportListItems()) {
+      if (!item.FVisible || item.FDisabled) continue;
+      QString caption = QString::fromStdString(shortCaptions ? item.FShortCaption : item.FCaption);
+      // Ports that are taken say so; choosing one asks for another (see accept()).
+      if (item.FUsed && !item.FDemoLine)
+        caption += tr(" - used by a network");
+      else if (item.FOutUsed)
+        caption += tr(" - used by another program");
+      const int index = port_->count();
+      port_->addItem(caption, QString::fromStdString(item.FComportNev));
+      port_->setItemData(index, QString::fromStdString(item.FAliasName), Qt::ToolTipRole);
+      if (item.IsQorCompatible()) {
+        QFont bold = port_->font();
+        bold.setBold(true);
+        port_->setItemData(index, bold, Qt::FontRole);
+      }
+    }
+  }
   port_->setCurrentIndex(port_->findData(QString::fromStdString(FAktNetworkSettings.SelectedComPort())));
   loading_ = false;
+}
+
+bool AddNetworkDialog::Showing() const { return isVisible(); }
+
+void AddNetworkDialog::StartRefresh(TStartRefreshMode reason) {
+  if (!FCommunationPortLista || FSelfRefreshProgress) return;
+  FRefreshModeState = reason;
+  FSelfRefreshProgress = true;
+  // One step later, so a refresh asked for from inside a port list notification starts after it.
+  QTimer::singleShot(0, this, &AddNetworkDialog::RunRefresh);
+}
+
+void AddNetworkDialog::RunRefresh() {
+  const TStartRefreshMode reason = FRefreshModeState;
+  if (FCommunationPortLista) {
+    struct Arguments {
+      bool CheckUsed, CreateIfNone, Siblings, BluetoothAgain;
+    };
+    Arguments a{true, true, false, true};
+    switch (reason) {
+      case tSRefM_ManualRefresh: a = {true, true, true, true}; break;
+      case tSRefM_AutoRefreshDevArrived:
+      case tSRefM_AutoRefreshDevRemoved: a = {true, true, false, false}; break;
+      case tSRefM_FirstShow: a = {false, true, false, true}; break;
+      default: break;
+    }
+    FCommunationPortLista->RefreshComportListAndUSBModemToList(a.CheckUsed, a.CreateIfNone, a.Siblings, a.BluetoothAgain);
+  }
+  // Both passes of the refresh (ports, then the maker's modems) have ended here.
+  RefreshPorts();
+  FSelfRefreshProgress = false;
+  FRefreshModeState = tSRefM_Idle;
+  refresh_->setDown(false);
+  refresh_->setEnabled(true);
+  setEnabled(true);
+  RefreshFollowUp(reason);
+}
+
+void AddNetworkDialog::PortListUpdateStarted() {
+  refresh_->setDown(true);
+  refresh_->setEnabled(false);
+  if (isActiveWindow()) setEnabled(false);
+}
+
+void AddNetworkDialog::PortListUpdateEnded() {
+  RefreshPorts();
+  if (FSelfRefreshProgress) return;  // the dialog's own refresh finishes in RunRefresh()
+  refresh_->setDown(false);
+  refresh_->setEnabled(true);
+  setEnabled(true);
+}
+
+bool AddNetworkDialog::IsMakersModem(const std::string& port) const {
+  const TCommunicationPortListItem* item = FCommunationPortLista ? FCommunationPortLista->FoundItemByComportNev(port) : nullptr;
+  return item && item->IsQorCompatible();
+}
+
+void AddNetworkDialog::RefreshFollowUp(TStartRefreshMode reason) {
+  TCommunicationPortList* list = FCommunationPortLista;
+  if (!list) return;
+  const std::string selected = SelectedComPort();
+  const TCommunicationPortListItem* item = list->FoundItemByComportNev(selected);
+  const std::string modem = list->GetFirstUnUsedMarlaxoModemComportName();
+  switch (reason) {
+    case tSRefM_ManualRefresh:
+      if (!modem.empty() && list->AutoSelectMarlaxoModem && !IsMakersModem(selected)) SetSelectedComPort(modem);
+      break;
+    case tSRefM_ManualRefreshDevArrived:
+    case tSRefM_AutoRefreshDevArrived:
+      // A modem of the maker that has come is proposed unless a modem or a taken port is chosen.
+      // Without one the choice stays as it is.
+      if (!modem.empty() && (!item || (!item->IsQorCompatible() && !item->FUsed))) SetSelectedComPort(modem);
+      break;
+    case tSRefM_AutoRefreshDevRemoved:
+      if (Showing() && !item) SelectedPortRemoved();
+      break;
+    case tSRefM_FirstShow:
+      port_->setCurrentIndex(port_->findData(QString::fromStdString(selected)));
+      port_->setFocus();
+      if (item && item->FUsed && !item->FDemoLine) FBelepoComport = selected;
+      break;
+    default: break;
+  }
+}
+
+void AddNetworkDialog::SelectedPortRemoved() {
+  TCommunicationPortList* list = FCommunationPortLista;
+  if (FBelepoComport.empty() || list->FoundItemByComportNev(FBelepoComport)) {
+    SetSelectedComPort(FBelepoComport.empty() ? list->GetFirstUnUsedComportName() : FBelepoComport);
+    return;
+  }
+  PromptService::Instance().Ask(
+      PromptRequest{PromptKind::Warning,
+                    tr("The modem (port) it is used up to now has been removed, it can not be found!\r\nPlease select an "
+                       "other one from the list!") +
+                        QStringLiteral("\r\n") + tr("You want to select the first available port?"),
+                    pb_Yes | pb_No | pb_Cancel, this},
+      [this](int answer) {
+        TCommunicationPortList* list = FCommunationPortLista;
+        if (!list) return;
+        if (answer == pb_Yes) {
+          const std::string modem = list->GetFirstUnUsedMarlaxoModemComportName();
+          SetSelectedComPort(!modem.empty() ? modem : list->GetFirstUnUsedComportName());
+        } else if (answer == pb_No) {
+          SetSelectedComPort(std::string());
+        }
+      });
+}
+
+void AddNetworkDialog::DevicesArrived() {
+  if (!FCommunationPortLista || FCommunationPortLista->IsRefreshUpdateProgress() || FSelfRefreshProgress) return;
+  if (FAktNetworkSettings.AutoRefreshComportList()) {
+    StartRefresh(tSRefM_AutoRefreshDevArrived);
+    return;
+  }
+  if (!Showing()) return;
+  PromptService::Instance().Ask(
+      PromptRequest{PromptKind::Warning,
+                    tr("New modem connected!\r\nDo you want to update the list of communication ports?"),
+                    pb_Yes | pb_No, this},
+      [this](int answer) {
+        if (answer == pb_Yes) StartRefresh(tSRefM_ManualRefreshDevArrived);
+      });
+}
+
+void AddNetworkDialog::DevicesRemoved() {
+  if (!FCommunationPortLista || FCommunationPortLista->IsRefreshUpdateProgress() || FSelfRefreshProgress) return;
+  StartRefresh(tSRefM_AutoRefreshDevRemoved);
+}
+
+void AddNetworkDialog::SelectPortOrReplacement(const std::string& name) {
+  std::string port = name;
+  if (FCommunationPortLista && !FCommunationPortLista->FoundItemByComportNev(name)) {
+    const std::string modem = FCommunationPortLista->GetFirstUnUsedMarlaxoModemComportName();
+    const std::string any = FCommunationPortLista->GetFirstUnUsedComportName();
+    if (!modem.empty() || !any.empty()) port = !modem.empty() ? modem : any;
+  }
+  SetSelectedComPort(port);
 }
 
 void AddNetworkDialog::LoadControls() {
@@ -290,29 +462,45 @@ void AddNetworkDialog::UpdateMoreMode() {
 
 void AddNetworkDialog::showEvent(QShowEvent* event) {
   saveDefault_->setChecked(false);
-  if (!FAktNetworkSettings.SpecialDetectOn() && !FAktNetworkSettings.FullAddressRangeOn())
+  if (FAutoMoreModeCloseOn && !FAktNetworkSettings.SpecialDetectOn() && !FAktNetworkSettings.FullAddressRangeOn())
     FAktNetworkSettings.SetMoreModeOn(false);
   RefreshPorts();
   UpdateMoreMode();
   port_->setFocus();
   QDialog::showEvent(event);
+  StartRefresh(tSRefM_FirstShow);
 }
 
 void AddNetworkDialog::accept() {
-  const std::string port = SelectedComPort();
-  const bool inUse = port != kDemoPort && port != FBelepoComport && portInUse_ && portInUse_(port);
-  if (!inUse) return QDialog::accept();
+  TCommunicationPortListItem* item =
+      FCommunationPortLista ? FCommunationPortLista->FoundItemByComportNev(SelectedComPort()) : nullptr;
+  // The demo line is simulated per network: it is never taken.
+  if (!item || item->FDisabled || item->FDemoLine) return QDialog::accept();
+  if (!item->FUsed && !item->FOutUsed) {
+    AcceptFreePort(*item);
+    return QDialog::accept();
+  }
+  if (item->FUsed && item->FComportNev == FBelepoComport) return QDialog::accept();
+  const QString port = QString::fromStdString(item->FComportNev);
+  const QString text = item->FUsed ? tr("The selected com port (%1) already in use!").arg(port)
+                                   : tr("The selected com port (%1) already in use, this port use by another program!").arg(port);
   PromptService::Instance().Ask(
-      PromptRequest{PromptKind::Warning,
-                    tr("The selected com port (%1) already in use!").arg(QString::fromStdString(port)) +
-                        QStringLiteral("\r\n") + tr("Choose another port?"),
-                    pb_Yes | pb_No, this},
+      PromptRequest{PromptKind::Warning, text + QStringLiteral("\r\n") + tr("Choose another port?"), pb_Yes | pb_No, this},
       [this](int answer) {
         if (answer == pb_Yes)
           port_->setFocus();
         else
           QDialog::reject();
       });
+}
+
+void AddNetworkDialog::AcceptFreePort(TCommunicationPortListItem& item) {
+  if (!FBelepoComport.empty() && FBelepoComport != item.FComportNev) {
+    if (TCommunicationPortListItem* old = FCommunationPortLista->FoundItemByComportNev(FBelepoComport); old && old->FUsed)
+      old->FUsed = false;
+    FBelepoComport.clear();
+  }
+  item.FUsed = true;
 }
 
 void AddNetworkDialog::Accepted() {

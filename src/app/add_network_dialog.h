@@ -1,13 +1,14 @@
 #pragma once
-// The add-network and node-settings dialog: the port of the network (the demo line is always
-// offered, with the serial ports the machine has), the engine's times and the scan options. It
-// edits its own copy of a network settings holder; OK reserves nothing by itself, the caller
-// decides. It is opened window-modal without a nested event loop; `finished` tells the result.
+// The add-network and node-settings dialog: the port of the network (the entries of the program's
+// port list: serial ports, the maker's modems, and the demo line, which is always offered), the
+// engine's times and the scan options. It edits its own copy of a network settings holder, keeps
+// its port entries current while ports come and go, and on OK reserves the chosen port in the
+// port list (the port of the network being edited is released when another one is chosen). It
+// is opened window-modal without a nested event loop; `finished` tells the result.
 #include <QDialog>
 
-#include <functional>
-
 #include "network/node_network_settings_holder.h"
+#include "ports/comm_port_list.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,14 +21,22 @@ class QWidget;
 class AddNetworkDialog : public QDialog {
   Q_OBJECT
 public:
-  static constexpr const char* kDemoPort = "demo";
+  static constexpr const char* kDemoPort = TCommunicationPortList::kDemoPortName;
+
+  // Why the dialog refreshes the port list; the follow-up at its end depends on it.
+  enum TStartRefreshMode {
+    tSRefM_Idle, tSRefM_ManualRefresh, tSRefM_ManualRefreshDevArrived, tSRefM_ManualRefreshDevRemoved,
+    tSRefM_AutoRefreshDevArrived, tSRefM_AutoRefreshDevRemoved, tSRefM_FirstShow
+  };
 
   explicit AddNetworkDialog(QWidget* parent = nullptr);
+  ~AddNetworkDialog() override;
 
   // The program-wide defaults (not owned).
   void SetDefaultNetworkSettings(TNodeNetworkSettingsHolder* defaults) { FDefaultNetworkSettings = defaults; }
-  // Tells whether a port is used by another network of this program.
-  void SetPortInUseQuery(std::function<bool(const std::string& port)> query) { portInUse_ = std::move(query); }
+  // The port list (not owned); the dialog listens to it while it is set.
+  void SetCommunicationPortList(TCommunicationPortList* list);
+  TCommunicationPortList* CommunicationPortList() const { return FCommunationPortLista; }
 
   // ---- preparing ----
   void SetSpecialDetectModeEnabledAndVisible(bool on);
@@ -39,19 +48,28 @@ public:
   // -1: add mode ("Add networks..."); otherwise "Node settings [Node 03]".
   void SetNodeID(int nodeID);
   int NodeID() const { return FAktNodeID; }
-  // Rebuilds the port entries (demo line first).
+  // Rebuilds the port entries from the port list (visible, enabled entries; the demo line last).
   void RefreshPorts();
+  // Refreshes the port list for `reason` (one step later on the event loop); ignored while one
+  // of the dialog's refreshes runs.
+  void StartRefresh(TStartRefreshMode reason);
+  bool RefreshRunning() const { return FSelfRefreshProgress; }
 
   std::string SelectedComPort() const { return FAktNetworkSettings.SelectedComPort(); }
+  // The port list's entry of the selected port (null when the list does not know it).
+  const TCommunicationPortListItem* SelectedComPortListItem() const;
   const TNodeNetworkSettingsHolder& NetworkSettings() const { return FAktNetworkSettings; }
-  // The first port that no network uses (the demo line when all are used).
-  std::string FirstUnusedPort() const;
+  // The port of the network being edited ("" in add mode).
+  const std::string& EntryPort() const { return FBelepoComport; }
 
   QComboBox* PortBox() const { return port_; }
   QSpinBox* TimeoutBox() const { return timeout_; }
   QCheckBox* SaveAsDefaultBox() const { return saveDefault_; }
   QCheckBox* EndAnswerAtLastByteBox() const { return endAtLastByte_; }
   QPushButton* MoreButton() const { return more_; }
+  QPushButton* RefreshButton() const { return refresh_; }
+  QCheckBox* AutoUpdateBox() const { return autoUpdate_; }
+  QCheckBox* OnlyCompatibleBox() const { return onlyCompatible_; }
   void Retranslate();
 
 protected:
@@ -65,6 +83,19 @@ private:
   void LoadControls();
   void UpdateMoreMode();
   void Accepted();
+  void RunRefresh();
+  void PortListUpdateStarted();
+  void PortListUpdateEnded();
+  void RefreshFollowUp(TStartRefreshMode reason);
+  void DevicesArrived();
+  void DevicesRemoved();
+  void SelectedPortRemoved();
+  // Selects `name`, or when the list does not know it the first free modem of the maker, else the
+  // first free port.
+  void SelectPortOrReplacement(const std::string& name);
+  bool IsMakersModem(const std::string& port) const;
+  bool Showing() const;
+  void AcceptFreePort(TCommunicationPortListItem& item);
 
   int FAktNodeID = -1;
   TNodeNetworkSettingsHolder FAktNetworkSettings;
@@ -72,7 +103,11 @@ private:
   std::string FBelepoComport;
   bool FSpecialDetectModeEnabledAndVisible = false;
   bool loading_ = false;
-  std::function<bool(const std::string&)> portInUse_;
+  bool FAutoMoreModeCloseOn = true;
+  TCommunicationPortList* FCommunationPortLista = nullptr;
+  TCommPortListEventLink FCommPortListEventLink;
+  bool FSelfRefreshProgress = false;
+  TStartRefreshMode FRefreshModeState = tSRefM_Idle;
 
   QLabel* portLabel_;
   QComboBox* port_;

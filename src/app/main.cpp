@@ -84,6 +84,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // The port list's first build runs under the splash screen (the pictures take it at once).
+  window.StartPortList(screenshots.isEmpty());
+
   if (!screenshots.isEmpty()) {
     int code = 1;
     QTimer::singleShot(0, &window, [&] {

@@ -1,10 +1,12 @@
 #include "app/main_window.h"
 
 #include "app/add_network_dialog.h"
+#include "app/device_waiting_form.h"
 #include "app/log_window.h"
 #include "app/node_list_form.h"
 #include "app/project_window.h"
 #include "app/prompt_service.h"
+#include "app/splash_screen.h"
 #include "core/event_loop.h"
 #include "core/format.h"
 
@@ -19,6 +21,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QTranslator>
 
@@ -40,6 +43,11 @@ namespace {
 constexpr const char* kMainLogSection = "MainLogForm";
 constexpr const char* kProjectSection = "ProjectForm";
 constexpr const char* kLanguages[][2] = {{"en", "English"}, {"de", "Deutsch"}};
+
+std::function<void(TCommunicationPortList&)>& PortListSetup() {
+  static std::function<void(TCommunicationPortList&)> setup;
+  return setup;
+}
 
 Qt::DockWidgetArea AreaOfSite(int site) {
   switch (site) {
@@ -72,6 +80,10 @@ MainWindow::MainWindow(EventLoop& loop, TProgramSettings& settings, const StartO
     panels_[i]->setMinimumWidth(widths[i]);
     status->addPermanentWidget(panels_[i]);
   }
+  ports_ = std::make_unique<TCommunicationPortList>(loop_);
+  if (PortListSetup()) PortListSetup()(*ports_);
+  portWait_ = new DeviceWaitingForm(this);
+  WirePortList();
   BuildActions();
   BuildDocks();
   RestoreLayout();
@@ -95,6 +107,69 @@ MainWindow::~MainWindow() {
   for (auto& node : nodes_) delete node->LogDock;
   nodes_.clear();
   delete systemLogDock_;
+  // The dialog and the splash listen to the port list: they go before it.
+  delete dialog_;
+  delete splash_;
+  ports_->UnRegisterEventLink(&portLink_);
+  ports_.reset();
+}
+
+void MainWindow::SetPortListSetup(std::function<void(TCommunicationPortList&)> setup) { PortListSetup() = std::move(setup); }
+
+void MainWindow::WirePortList() {
+  portLink_.OnStartUpdateCommList = [this] {
+    if (splash_ && splash_->isVisible()) return;
+    portWait_->Start(QString::fromLatin1(kApplicationTitle), tr("Update Communication Ports list is in progress..."),
+                     QString(), 0, false);
+  };
+  portLink_.OnUpdateProgressCommList = [this](const std::string& text, TCommUpdateProgressStates step) {
+    PortListProgress(text, step);
+  };
+  portLink_.OnEndUpdateCommList = [this] { PortListUpdated(); };
+  // A network whose port has gone waits disabled; it is enabled again when the port comes back.
+  portLink_.OnDevicesPortRemove = [this](const std::string& port) {
+    if (NodeListForm* form = FindNetworkByPort(port)) form->SetEnableDisableFormAtModemError(false);
+  };
+  portLink_.OnDevicesPortArrived = [this](const std::string& port) {
+    if (NodeListForm* form = FindNetworkByPort(port)) form->SetEnableDisableFormAtModemError(true);
+  };
+  ports_->RegisterEventLink(&portLink_);
+}
+
+void MainWindow::PortListProgress(const std::string& text, TCommUpdateProgressStates step) {
+  if (splash_ && splash_->isVisible())
+    splash_->Progress(QString::fromStdString(text), step);
+  else if (portWait_->isVisible())
+    portWait_->Update(QString::fromStdString(text));
+}
+
+void MainWindow::PortListUpdated() {
+  // A port that went and came again is a new entry: the networks' ports are taken again.
+  for (auto& node : nodes_) ReservePort(node->Form->Engine().Port(), true);
+  // The build ends twice (the ports, then the maker's modems): the splash completes after both.
+  if (splash_ && splash_->isVisible()) QTimer::singleShot(0, splash_, &SplashScreen::Complete);
+  portWait_->Stop();
+}
+
+void MainWindow::ReservePort(const std::string& port, bool used) {
+  if (port != TCommunicationPortList::kDemoPortName) ports_->SetComportNameUsedState(port, used);
+}
+
+void MainWindow::StartPortList(bool withSplash) {
+  if (!withSplash) {
+    ports_->CreateComportListAndRefreshUSBModemToList();
+    return;
+  }
+  if (!splash_) {
+    splash_ = new SplashScreen(loop_, QString::fromLatin1(kApplicationTitle), VersionString(), QStringLiteral(__DATE__));
+    connect(splash_, &SplashScreen::Closed, this, [this] {
+      splash_->deleteLater();
+      splash_ = nullptr;
+    });
+  }
+  splash_->show();
+  splash_->raise();
+  ports_->CreateComportListAndRefreshUSBModemToListWithThread();
 }
 
 QString MainWindow::VersionString() const { return QStringLiteral("V") + QStringLiteral(HARTDESK_VERSION); }
@@ -272,6 +347,14 @@ void MainWindow::BuildDocks() {
   });
   connect(project_, &ProjectWindow::DeleteNetworkRequested, this, &MainWindow::AskDeleteNetwork);
   connect(project_, &ProjectWindow::DeleteAllNetworksRequested, this, &MainWindow::AskDeleteAll);
+  connect(project_, &ProjectWindow::DeleteSelectedNetworksRequested, this, [this](const QList<int>& ids) {
+    PromptService::Instance().Ask(
+        PromptRequest{PromptKind::Warning, tr("Are you sure you want to delete all selected Node?"), pb_Yes | pb_No, this},
+        [this, ids](int answer) {
+          if (answer != pb_Yes) return;
+          for (int id : ids) DeleteNetworkByNodeID(id);
+        });
+  });
   connect(project_, &ProjectWindow::NodeDoubleClicked, this, [this](int id) {
     if (NodeListForm* form = FindNetworkByNodeID(id)) docs_->setCurrentWidget(form);
   });
@@ -415,6 +498,12 @@ NodeListForm* MainWindow::FindNetworkByNodeID(int id) const {
   return entry ? entry->Form : nullptr;
 }
 
+NodeListForm* MainWindow::FindNetworkByPort(const std::string& port) const {
+  for (auto& node : nodes_)
+    if (node->Form->Engine().Port() == port) return node->Form;
+  return nullptr;
+}
+
 NodeListForm* MainWindow::ActiveNetwork() const { return qobject_cast<NodeListForm*>(docs_->currentWidget()); }
 
 QDockWidget* MainWindow::NodeLogDock(int id) const {
@@ -427,17 +516,13 @@ LogWindow* MainWindow::NodeLogWindow(int id) const {
   return entry ? entry->LogView : nullptr;
 }
 
-bool MainWindow::PortInUse(const std::string& port) const {
-  for (auto& node : nodes_)
-    if (node->Form->Engine().Port() == port) return true;
-  return false;
-}
+bool MainWindow::PortInUse(const std::string& port) const { return FindNetworkByPort(port) != nullptr; }
 
 AddNetworkDialog* MainWindow::Dialog() {
   if (!dialog_) {
     dialog_ = new AddNetworkDialog(this);
     dialog_->SetDefaultNetworkSettings(&FDefaultNetworkSettings);
-    dialog_->SetPortInUseQuery([this](const std::string& port) { return PortInUse(port); });
+    dialog_->SetCommunicationPortList(ports_.get());
   }
   return dialog_;
 }
@@ -451,11 +536,12 @@ void MainWindow::CreateNetwork() {
     return;
   }
   if (dialog->isVisible()) return;
+  if (!ports_->ListCreateOk()) ports_->CreateComportListAndRefreshUSBModemToList();
   dialog->SetSpecialDetectModeEnabledAndVisible(true);
   dialog->RefreshNetworkSettings();
-  dialog->RefreshPorts();
-  const std::string wanted = FDefaultNetworkSettings.SelectedComPort();
-  dialog->SetSelectedComPort(!wanted.empty() && !PortInUse(wanted) ? wanted : dialog->FirstUnusedPort());
+  dialog->RefreshPorts();  // applies the entries' visibility, which the proposal follows
+  ports_->DefaultCommPortName = FDefaultNetworkSettings.SelectedComPort();
+  dialog->SetSelectedComPort(ports_->GetFirstUnUsedComportName());
   dialog->SetNodeID(-1);
   disconnect(dialog, &QDialog::finished, this, nullptr);
   connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
@@ -477,6 +563,9 @@ NodeListForm* MainWindow::CreateNetworkWith(const TNodeNetworkSettingsHolder& se
   node->Form->SetDevIDZeroMode(options_.DevIDZero);
   node->Form->SetFormTitleComName(node->Port);
   node->Form->ApplyNodeSettings(settings);
+  if (const TCommunicationPortListItem* item = ports_->FoundItemByComportNev(settings.SelectedComPort()))
+    node->Form->Engine().SetDTRChangeDisabled(item->FDisabledDTRChanged);
+  ReservePort(settings.SelectedComPort(), true);
   node->LogView = new LogWindow(*node->Log, this);
   node->LogDock = MakeDock(node->LogView, QStringLiteral("NodeLog_%1").arg(id), Qt::AllDockWidgetAreas);
   PlaceDock(node->LogDock, nullptr, mainForm_.NodeLogDefaultDocked, mainForm_.NodeLogVisible);
@@ -538,8 +627,16 @@ void MainWindow::NodeSettingsRequested(int nodeID) {
   connect(dialog, &QDialog::finished, this, [this, dialog, nodeID](int result) {
     disconnect(dialog, &QDialog::finished, this, nullptr);
     NodeListForm* target = FindNetworkByNodeID(nodeID);
-    if (!target || result != QDialog::Accepted) return;
+    if (!target) return;
+    // Cancel keeps everything, unless the network's settings had lost the port its line still
+    // uses: then the dialog's settings (on that port) are taken, so the two agree again.
+    const std::string enginePort = target->Engine().Port();
+    const bool repair = dialog->SelectedComPort() == enginePort &&
+                        target->MyNodeNetworkSettings().SelectedComPort() != enginePort;
+    if (result != QDialog::Accepted && !repair) return;
     target->ApplyNodeSettings(dialog->NetworkSettings());
+    if (const TCommunicationPortListItem* item = ports_->FoundItemByComportNev(dialog->SelectedComPort()))
+      target->Engine().SetDTRChangeDisabled(item->FDisabledDTRChanged);
     if (NodeEntry* entry = Entry(nodeID)) entry->Port = QString::fromStdString(dialog->SelectedComPort());
   });
   dialog->open();
@@ -576,7 +673,10 @@ bool MainWindow::DeleteNetworkAt(int position) {
   std::unique_ptr<NodeEntry> node = std::move(nodes_[position]);
   nodes_.erase(nodes_.begin() + position);
   const int id = node->ID;
-  const std::string port = node->Form->Engine().Port();
+  const std::string port = node->Form->MyNodeNetworkSettings().SelectedComPort();
+  const bool known = ports_->FoundItemByComportNev(port) != nullptr;
+  ReservePort(port, false);
+  ReservePort(node->Form->Engine().Port(), false);
   docs_->removeTab(docs_->indexOf(node->Form));
   delete node->Form;  // stops its network and closes its port
   removeDockWidget(node->LogDock);
@@ -584,7 +684,8 @@ bool MainWindow::DeleteNetworkAt(int position) {
   project_->DelNodeID(id);
   ids_.Remove();
   UpdateNetworkActions();
-  SysLog(QString::fromStdString(Format("Network delete: Node [%0.2d], com port is free again (%s).", {id, port})));
+  SysLog(QString::fromStdString(known ? Format("Network delete: Node [%0.2d], com port is free again (%s).", {id, port})
+                                      : Format("Network delete: Node [%0.2d], com port is free again.", {id})));
   return true;
 }
 

@@ -1,19 +1,24 @@
 #pragma once
 // The program's frame: networks as document tabs, the project window, the system log and one log
 // window per network as dock panels, the menus and the toolbar. It owns the list of networks (at
-// most ten), creates and deletes them, relays events between the device lists and the project
-// window, and keeps the program settings and the docking layout in the settings file.
+// most ten) and the program's one port list, creates and deletes networks (reserving and freeing
+// their ports), relays events between the device lists, the project window and the port list (a
+// network whose port goes away waits disabled until it comes back), and keeps the program
+// settings and the docking layout in the settings file.
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "link/log_model.h"
 #include "network/node_network_settings_holder.h"
+#include "ports/comm_port_list.h"
 #include "shell/network_node_ids.h"
 #include "shell/program_settings.h"
 
 class AddNetworkDialog;
+class DeviceWaitingForm;
 class EventLoop;
 class LogWindow;
 class NodeListForm;
@@ -25,6 +30,7 @@ class QLabel;
 class QMenu;
 class QTabWidget;
 class QTranslator;
+class SplashScreen;
 
 struct StartOptions {
   bool DevIDZero = false;  // "DEVID=0" / --devid-zero
@@ -40,6 +46,15 @@ public:
   MainWindow(EventLoop& loop, TProgramSettings& settings, const StartOptions& options);
   ~MainWindow() override;
 
+  // Applied to the port list of every main window made afterwards (tests give it fake sources).
+  static void SetPortListSetup(std::function<void(TCommunicationPortList&)> setup);
+  TCommunicationPortList& PortList() { return *ports_; }
+  // The port list's first build: with the splash screen over the window (the program's start),
+  // or at once without it.
+  void StartPortList(bool withSplash);
+  SplashScreen* Splash() const { return splash_; }
+  DeviceWaitingForm* PortListWaitWindow() const { return portWait_; }
+
   // ---- networks ----
   // Opens the add-network dialog (nothing waits; the network is made when it closes with OK).
   void CreateNetwork();
@@ -52,6 +67,8 @@ public:
   NodeListForm* NetworkAt(int position) const;
   NodeListForm* FindNetworkByNodeID(int id) const;
   NodeListForm* ActiveNetwork() const;
+  // The first network whose engine uses `port`.
+  NodeListForm* FindNetworkByPort(const std::string& port) const;
   QDockWidget* NodeLogDock(int id) const;
   LogWindow* NodeLogWindow(int id) const;
   bool PortInUse(const std::string& port) const;
@@ -103,6 +120,11 @@ private:
   void SetNodeLogVisible(NodeEntry& node, bool visible);
   NodeEntry* Entry(int nodeID) const;
   void SysLog(const QString& text);
+  void WirePortList();
+  void PortListProgress(const std::string& text, TCommUpdateProgressStates step);
+  void PortListUpdated();
+  // Marks a network's port taken or free in the port list (the demo line is never taken).
+  void ReservePort(const std::string& port, bool used);
 
   EventLoop& loop_;
   TProgramSettings& settings_;
@@ -116,6 +138,10 @@ private:
   std::unique_ptr<QTranslator> appTranslator_;
   std::unique_ptr<QTranslator> qtTranslator_;
   bool started_ = false;
+  std::unique_ptr<TCommunicationPortList> ports_;
+  TCommPortListEventLink portLink_;
+  SplashScreen* splash_ = nullptr;
+  DeviceWaitingForm* portWait_ = nullptr;
 
   QTabWidget* docs_;
   ProjectWindow* project_;

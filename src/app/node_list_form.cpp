@@ -1,10 +1,12 @@
 #include "app/node_list_form.h"
 
 #include "app/device_table_model.h"
+#include "app/device_waiting_form.h"
 #include "app/prompt_service.h"
 #include "app/scanning_network_form.h"
 #include "core/format.h"
 #include "devices/dev_windows.h"
+#include "shell/polling_progress_text.h"
 #include "sim/line_ports.h"
 
 #include <QAction>
@@ -98,6 +100,13 @@ NodeListForm::NodeListForm(EventLoop& loop, int nodeID, TLogModel& log, QWidget*
 
   scanning_ = new ScanningNetworkForm(this);
   connect(scanning_, &ScanningNetworkForm::AbortRequested, this, &NodeListForm::AskAbortDetection);
+  batchWait_ = new DeviceWaitingForm(this);
+  connect(batchWait_, &DeviceWaitingForm::AbortRequested, this, [this] {
+    if (multiBatch_)
+      FHartNetworks->CancelMultiBatchProgress();
+    else
+      FHartNetworks->CancelSingleBatch();
+  });
 
   BuildActions();
   WireEngine();
@@ -282,6 +291,7 @@ void NodeListForm::WireEngine() {
     panels_[1]->setText(Q(state));
   };
   engine_->OnComEngineTerminatedError = [this](TComEngine*, const std::string&, int) {
+    // The network has ended its activity already (quietly, see IsPortLost); this is the one message.
     for (int i = 0; i < 3; ++i) panels_[i]->clear();
     Tell(int(PromptKind::Error), tr("The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the "
                                     "communication port!"));
@@ -308,19 +318,23 @@ void NodeListForm::WireNetwork() {
   net.OnErrorByDeviceDetect = [this](THARTNetwork&, int count, const std::string& error, bool processEnd) {
     if (processEnd) DetectFinished(count, false, Q(error));
   };
-  net.OnDevicesBatchCMDStart = [this](THARTNetwork&, int, int) {
-    panels_[2]->setText(tr("Reading the devices \"Tag\" processing..."));
+  net.OnDevicesBatchCMDStart = [this](THARTNetwork& sender, int, int) {
+    BatchStarted(tr("Reading the devices \"Tag\" processing..."), sender.DeviceCount(), true);
   };
   net.OnDevicesBatchCMDProgress = [this](THARTNetwork& sender, bool, int devIndex, int, int, int, int,
                                          const std::string& text) {
     const THART_Generic* device = sender.GetDevice(devIndex);
-    panels_[2]->setText(Q(Format("Device: %0.2d [%s], %s",
-                                 {devIndex, Format("%0.6x", {device ? device->GetDeviceIDData().DevID : 0u}), text})));
+    batchWait_->Update(Q(Format("Device: %0.2d [%s], %s",
+                                {devIndex, Format("%0.6x", {device ? device->GetDeviceIDData().DevID : 0u}), text})),
+                       devIndex);
+  };
+  net.OnDevicesBatchCMDCancel = [this](THARTNetwork& sender, int, int, int, bool& enabledCancel) {
+    AskAbortBatch(sender, enabledCancel);
   };
   net.OnDevicesBatchCMDError = [this](THARTNetwork& sender, const std::string& error, int devIndex, int& mode) {
     rows_.SetStatus(devIndex, error);
     if (mode == rt_errMode_immediately_end_process) {
-      Tell(int(PromptKind::Error), tr("Error: ") + Q(error));
+      if (!IsPortLost(error)) Tell(int(PromptKind::Error), tr("Error: ") + Q(error));
       return;
     }
     // The user decides; the line waits meanwhile and nothing blocks.
@@ -340,14 +354,28 @@ void NodeListForm::WireNetwork() {
             net->Decide(answer == pb_Retry ? rt_errMode_Retry : answer == pb_Abort ? rt_errMode_Next : rt_errMode_End);
         });
   };
-  net.OnDevicesBatchCMDEnd = [this](THARTNetwork&, bool) {
-    panels_[2]->clear();
-    UpdateActions();
+  net.OnDevicesBatchCMDEnd = [this](THARTNetwork&, bool) { BatchEnded(); };
+  net.OnDevicesBatchCMDEndCancel = [this](THARTNetwork&, int, int, int) { BatchEnded(); };
+  net.OnOneDeviceCMDStart = [this](THARTNetwork&, int, int count, TSystemStatus status) {
+    QString title;
+    if (status == sys_stat_GetDevSTATUS) title = tr("The device status query...");
+    if (status == sys_stat_GETParams || status == sys_stat_ReadSettings) title = tr("Device parameters, settings reading...");
+    if (status == sys_stat_SendParams) title = tr("Downloading the device settings...");
+    BatchStarted(title, count, false);
   };
-  net.OnDevicesBatchCMDEndCancel = [this](THARTNetwork&, int, int, int) {
-    panels_[2]->clear();
-    UpdateActions();
+  net.OnOneDeviceCMDProgress = [this](THARTNetwork& sender, bool, const std::string&, int command, int step, int,
+                                      int devIndex) {
+    const THART_Generic* device = sender.GetDevice(devIndex);
+    if (!device) return;
+    batchWait_->Update(Q(Format("Device: %0.2d [%s], %s",
+                                {devIndex + 1, Format("%0.6x", {device->GetDeviceIDData().DevID}),
+                                 device->GetCommandNameStr(static_cast<std::uint16_t>(command))})),
+                       step + 1);
   };
+  net.OnOneDeviceCMDCancel = [this](THARTNetwork& sender, int, bool& enabledCancel, int, int) {
+    AskAbortBatch(sender, enabledCancel);
+  };
+  net.OnOndeDeviceCMDEndCancel = [this](THARTNetwork&, int, int, int) { BatchEnded(); };
   net.OnDeviceChanged = [this](THARTNetwork&, THART_Generic& device, TSystemStatus) { DeviceChanged(device); };
   net.OnDeviceFrameError = [this](THARTNetwork&, THART_Generic& device, TSystemStatus) {
     const int index = device.GetIndex();
@@ -358,7 +386,7 @@ void NodeListForm::WireNetwork() {
   };
   net.OnOneDeviceCMDError = [this](THARTNetwork& sender, const std::string& error, TRetryErrorMode& mode, int) {
     if (mode == rt_errMode_immediately_end_process) {
-      Tell(int(PromptKind::Error), tr("Error: ") + Q(error));
+      if (!IsPortLost(error)) Tell(int(PromptKind::Error), tr("Error: ") + Q(error));
       return;
     }
     sender.DecideLater();
@@ -369,7 +397,7 @@ void NodeListForm::WireNetwork() {
                                     net->Decide(answer == pb_Retry ? rt_errMode_Retry : rt_errMode_End);
                                   });
   };
-  net.OnOneDeviceCMDEnd = [this](THARTNetwork&, bool) { UpdateActions(); };
+  net.OnOneDeviceCMDEnd = [this](THARTNetwork&, bool) { BatchEnded(); };
   net.OnPollingDevicesStart = [this](THARTNetwork&, int) { UpdateActions(); };
   net.OnPollingDeviceProgress = [this](THARTNetwork&, int devIndex, int, int state) { PollingProgress(devIndex, state); };
   net.OnPollingDeviceError = [this](THARTNetwork& sender, const std::string& error, int devIndex) {
@@ -462,7 +490,7 @@ void NodeListForm::DetectFinished(int count, bool cancelled, const QString& erro
   emit DeviceDetectEnded(FMyID, count);
   if (!error.isEmpty()) {
     log_.Add_Log("SYS", "Detection process is aborted! Error while searching: " + error.toStdString());
-    Tell(int(PromptKind::Error), error);
+    if (!IsPortLost(error.toStdString())) Tell(int(PromptKind::Error), error);
   } else {
     log_.Add_Log("SYS", Format(cancelled ? "Detection aborted by the User, the number of devices found: %d"
                                          : "Detection process is complete, the number of devices found: %d",
@@ -526,13 +554,42 @@ void NodeListForm::ShowValues(int devIndex) {
 
 void NodeListForm::PollingProgress(int devIndex, int state) {
   if (state == kPollStateAnswered || state == kPollStateTurnAllOk || state == kPollStateTurnPartial) ShowValues(devIndex);
-  if (state >= 0 && state <= 2) {
-    const THART_Generic* device = FHartNetworks->GetDevice(devIndex);
-    panels_[2]->setText(tr("Polling progress...  %1, %2").arg(device ? Q(device->GetTag()) : QString()).arg(state));
-  }
+  const THART_Generic* device = FHartNetworks->GetDevice(devIndex);
+  // The network reports no remaining time with its progress: the waits show none.
+  const std::string text = PollingProgressText(device ? device->GetTag() : std::string(), state, -1);
+  if (!text.empty()) panels_[2]->setText(Q(text));
   if (FHartNetworks->PollingSystemMaxTimerActive())
-    panels_[3]->setText(tr("Polling Max Timer Active! - Remaining time: %1")
-                            .arg(QString::number(FHartNetworks->AktPollingGlobalMaxTimerValue())));
+    panels_[3]->setText(Q(PollingMaxTimerText(false, FHartNetworks->AktPollingGlobalMaxTimerValue())));
+}
+
+void NodeListForm::BatchStarted(const QString& title, int progressMax, bool multi) {
+  multiBatch_ = multi;
+  batchWait_->Start(QStringLiteral("Node [%1]").arg(FMyID, 2, 10, QLatin1Char('0')), title, QString(), progressMax, true);
+  setEnabled(false);
+  UpdateActions();
+}
+
+void NodeListForm::BatchEnded() {
+  batchWait_->Stop();
+  setEnabled(true);
+  table_->setFocus();
+  panels_[2]->clear();
+  UpdateActions();
+}
+
+void NodeListForm::AskAbortBatch(THARTNetwork& sender, bool& enabledCancel) {
+  if (!batchWait_->isVisible()) return;  // no cancel button: the batch goes on
+  if (!sender.DecideLater()) return;
+  enabledCancel = false;
+  PromptService::Instance().Ask(
+      PromptRequest{PromptKind::Confirmation, tr("Are you sure the process terminated?"), pb_Yes | pb_No, this},
+      [self = QPointer<NodeListForm>(this)](int answer) {
+        if (self) self->FHartNetworks->DecideCancel(answer == pb_Yes);
+      });
+}
+
+bool NodeListForm::IsPortLost(const std::string& text) {
+  return text.find(THARTNetwork::kPortLostText) != std::string::npos;
 }
 
 void NodeListForm::StartPolling() {
@@ -661,7 +718,11 @@ void NodeListForm::SetEnableDisableFormAtModemError(bool enabled) {
 }
 
 void NodeListForm::EnterModemErrorMode(bool portVanished) {
-  if (portVanished) scanning_->hide();
+  if (portVanished) {
+    scanning_->hide();
+    batchWait_->Stop();
+    setEnabled(true);
+  }
   FHartNetworks->CancelInProgressProcess();
   FHartNetworks->TerminatedInProgressProcess();
   FHartNetworks->HideAllDeviceMeroAblak();

@@ -16,6 +16,7 @@
 #include "shell/device_list_rows.h"
 
 class DeviceTableModel;
+class DeviceWaitingForm;
 class LinePorts;
 class QAction;
 class QLabel;
@@ -41,6 +42,8 @@ public:
   TDeviceListRows& Rows() { return rows_; }
   QTableView* Table() const { return table_; }
   ScanningNetworkForm* ScanningWindow() const { return scanning_; }
+  // The waiting window of command batches on the instruments.
+  DeviceWaitingForm* BatchWaitWindow() const { return batchWait_; }
   const TNodeNetworkSettingsHolder& MyNodeNetworkSettings() const { return FMyNodeNetworkSettings; }
 
   // The settings the network was created or reconfigured with: port and engine times applied
@@ -98,6 +101,11 @@ private:
   void StartPolling();
   void StopPolling();
   void PollingProgress(int devIndex, int state);
+  void BatchStarted(const QString& title, int progressMax, bool multi);
+  void BatchEnded();
+  void AskAbortBatch(THARTNetwork& sender, bool& enabledCancel);
+  // An activity that ended because the port went away: the user hears it once, from the engine.
+  static bool IsPortLost(const std::string& text);
   void CheckChanged(int row, bool on);
   void CellEdited(int row, TDeviceListColumn column, const QString& text);
   void WriteAddress(int row, int address, int conflictRow);
@@ -122,6 +130,8 @@ private:
   QToolBar* toolbar_;
   QLabel* panels_[4];
   ScanningNetworkForm* scanning_;
+  DeviceWaitingForm* batchWait_;
+  bool multiBatch_ = false;  // the batch window waits for the multi-instrument batch
   bool FErrorModem = false;
   bool scanning_active_ = false;
   bool abortAsked_ = false;

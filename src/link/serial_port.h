@@ -59,6 +59,8 @@ public:
   void Close();
   bool Connected() const;
   const std::string& LastOpenError() const { return FLastOpenError; }
+  // The device the port works on now (null while closed with a factory).
+  SerialDevice* Device() const { return device_.get(); }
 
   // Reads at most `count` bytes (never more than were received); returns how many.
   int Read(std::uint8_t* buffer, int count);

@@ -152,6 +152,8 @@ public:
   bool FPollingGlobalMaxTimerModeEnabled = true;
   std::uint32_t FPollingGlobalMaxTimerValue = kDefaultPollingMaxTime;
   std::uint32_t AktPollingGlobalMaxTimerValue() const { return FAktPollingGlobalMaxTimerValue; }
+  // A max timer's time left as the network writes it ("%d:%0.2d:%0.2d": hours, minutes, seconds).
+  static std::string RemainingTimeText(std::uint32_t seconds);
   bool PollingGlobalMaxTimerExpiredOnce() const { return FPollingGlobalMaxTimerMarLejartEgyszer; }
 
   // ---- TDevOwnerNetwork ----

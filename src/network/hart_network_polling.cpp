@@ -4,13 +4,9 @@
 #include "core/format.h"
 #include "network/hart_network.h"
 
-namespace {
-
-std::string HoursMinutesSeconds(std::uint32_t seconds) {
+std::string THARTNetwork::RemainingTimeText(std::uint32_t seconds) {
   return Format("%d:%0.2d:%0.2d", {seconds / 3600, seconds / 60 % 60, seconds % 60});
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Windows and the polling list
@@ -237,7 +233,7 @@ bool THARTNetwork::DevicesPollingOn_ATMeasWindowMode() {
   if (!FPollingMaxTimeTimer.Enabled())
     FAktPollingGlobalMaxTimerValue = FPollingGlobalMaxTimerValue == 0 ? kDefaultPollingMaxTime : FPollingGlobalMaxTimerValue;
   Log("SYS", "Start polling... (Max timer is active! Remaining time: " +
-                 HoursMinutesSeconds(FAktPollingGlobalMaxTimerValue) + ")");
+                 RemainingTimeText(FAktPollingGlobalMaxTimerValue) + ")");
 
   const TStep step(*this);
   if (exitRemoteOnLine) {

@@ -168,6 +168,10 @@ public:
   bool EventOnDeviceArriveOrRemove = true;
   bool AutoRefreshComportListDeviceArriveOrRemove = false;
 
+  // A port came or went (the udev monitor reports them; tests call these directly).
+  void PortArrived(const std::string& port);
+  void PortRemoved(const std::string& port);
+
   // The list's own handlers (called after the links').
   std::function<void()> OnStartUpdateCommList;
   std::function<void()> OnEndUpdateCommList;
@@ -201,8 +205,6 @@ private:
   void SetFromUsbRow(TCommunicationPortListItem& item, int row);
   void SortAndAddDemo();
   std::string StoredPairingName(const std::string& port) const;
-  void PortArrived(const std::string& port);
-  void PortRemoved(const std::string& port);
   template <class F>
   void Notify(F&& call);
   template <class Pred>
