@@ -258,7 +258,9 @@ void NodeListForm::UpdateActions() {
     a->setEnabled(!busy && rows_.Count() > 0);
   model_->SetEditingAllowed(!polling && !detecting);
   model_->SetGreyed(FErrorModem);
-  table_->setEnabled(!FErrorModem);
+  // While a batch runs its waiting window is the only thing to press.
+  table_->setEnabled(!FErrorModem && !batchRunning_);
+  toolbar_->setEnabled(!batchRunning_);
 }
 
 void NodeListForm::WireEngine() {
@@ -321,11 +323,13 @@ void NodeListForm::WireNetwork() {
   net.OnDevicesBatchCMDStart = [this](THARTNetwork& sender, int, int) {
     BatchStarted(tr("Reading the devices \"Tag\" processing..."), sender.DeviceCount(), true);
   };
-  net.OnDevicesBatchCMDProgress = [this](THARTNetwork& sender, bool, int devIndex, int, int, int, int,
-                                         const std::string& text) {
+  net.OnDevicesBatchCMDProgress = [this](THARTNetwork& sender, bool, int devIndex, int, int, int, int command,
+                                         const std::string&) {
     const THART_Generic* device = sender.GetDevice(devIndex);
+    if (!device) return;
     batchWait_->Update(Q(Format("Device: %0.2d [%s], %s",
-                                {devIndex, Format("%0.6x", {device ? device->GetDeviceIDData().DevID : 0u}), text})),
+                                {devIndex, Format("%0.6x", {device->GetDeviceIDData().DevID}),
+                                 device->GetCommandNameStr(static_cast<std::uint16_t>(command))})),
                        devIndex);
   };
   net.OnDevicesBatchCMDCancel = [this](THARTNetwork& sender, int, int, int, bool& enabledCancel) {
@@ -565,16 +569,16 @@ void NodeListForm::PollingProgress(int devIndex, int state) {
 void NodeListForm::BatchStarted(const QString& title, int progressMax, bool multi) {
   multiBatch_ = multi;
   batchWait_->Start(QStringLiteral("Node [%1]").arg(FMyID, 2, 10, QLatin1Char('0')), title, QString(), progressMax, true);
-  setEnabled(false);
+  batchRunning_ = true;
   UpdateActions();
 }
 
 void NodeListForm::BatchEnded() {
   batchWait_->Stop();
-  setEnabled(true);
+  batchRunning_ = false;
+  UpdateActions();
   table_->setFocus();
   panels_[2]->clear();
-  UpdateActions();
 }
 
 void NodeListForm::AskAbortBatch(THARTNetwork& sender, bool& enabledCancel) {
@@ -721,7 +725,7 @@ void NodeListForm::EnterModemErrorMode(bool portVanished) {
   if (portVanished) {
     scanning_->hide();
     batchWait_->Stop();
-    setEnabled(true);
+    batchRunning_ = false;
   }
   FHartNetworks->CancelInProgressProcess();
   FHartNetworks->TerminatedInProgressProcess();

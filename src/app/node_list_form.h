@@ -132,6 +132,7 @@ private:
   ScanningNetworkForm* scanning_;
   DeviceWaitingForm* batchWait_;
   bool multiBatch_ = false;  // the batch window waits for the multi-instrument batch
+  bool batchRunning_ = false;
   bool FErrorModem = false;
   bool scanning_active_ = false;
   bool abortAsked_ = false;

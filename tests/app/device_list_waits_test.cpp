@@ -1,0 +1,90 @@
+// What a network's device list shows while the line is busy or gone, on the demo line: the batch
+// waiting window of the tag reading after a scan (its cancel asks first), and a port that goes
+// away under a running scan, which the user hears about once.
+#include "app_test_support.h"
+
+#include "app/device_waiting_form.h"
+#include "app/main_window.h"
+#include "app/node_list_form.h"
+#include "app/scanning_network_form.h"
+#include "sim/sim_wire.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+class DeviceListWaitsTest : public QObject {
+  Q_OBJECT
+
+  static NodeListForm* DemoNetwork(MainWindow& window) {
+    TNodeNetworkSettingsHolder demo;
+    demo.SetSelectedComPort("demo");
+    return window.CreateNetworkWith(demo);
+  }
+
+private slots:
+  void TheTagReadingAfterAScanWaitsInItsWindow() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    TProgramSettings settings;
+    MainWindow window(loop, settings, StartOptions{});
+    window.show();
+    NodeListForm* form = DemoNetwork(window);
+    DeviceWaitingForm* wait = form->BatchWaitWindow();
+    form->DetectAction()->trigger();
+    QVERIFY(Drive(loop, [&] { return wait->isVisible(); }));
+    QCOMPARE(wait->windowTitle(), QStringLiteral("Node [00]"));
+    QCOMPARE(wait->TitleLabel()->text(), QStringLiteral("Reading the devices \"Tag\" processing..."));
+    // The waiting window is the only thing to press meanwhile.
+    QVERIFY(!form->Table()->isEnabled());
+    QVERIFY(Drive(loop, [&] { return wait->MessageLabel()->text().startsWith(QStringLiteral("Device: 01 [")); }));
+    QVERIFY(!wait->MessageLabel()->text().endsWith(QStringLiteral(", ")));  // the command's name
+    QVERIFY(wait->Bar()->value() >= 1);
+    QVERIFY(Drive(loop, [&] { return !wait->isVisible(); }));
+    QVERIFY(form->Table()->isEnabled());
+    QVERIFY(form->Network().IsSystemIdle());
+    QVERIFY(prompts.Asked.isEmpty());
+
+    // Cancel asks first; "No" goes on, "Yes" ends the reading early.
+    form->DetectAction()->trigger();
+    QVERIFY(Drive(loop, [&] { return wait->isVisible(); }));
+    prompts.Answers = {pb_No};
+    QTest::mouseClick(wait->CancelButton(), Qt::LeftButton);
+    QCOMPARE(wait->MessageLabel()->text(), QStringLiteral("The aborting in progress"));
+    QVERIFY(Drive(loop, [&] { return prompts.Answers.empty(); }, 2000));
+    QCOMPARE(prompts.Asked.last(), QStringLiteral("Are you sure the process terminated?"));
+    QVERIFY(Drive(loop, [&] { return form->Network().MultiBatchIsProgress() && !form->Network().DecisionPending(); }, 2000));
+    prompts.Answers = {pb_Yes};
+    QTest::mouseClick(wait->CancelButton(), Qt::LeftButton);
+    QVERIFY(Drive(loop, [&] { return !wait->isVisible(); }, 5000));
+    QVERIFY(form->Table()->isEnabled());
+    QVERIFY(!form->Network().MultiBatchIsProgress());
+    QCOMPARE(prompts.Asked.size(), 2);
+  }
+
+  void APortLostDuringAScanIsReportedOnce() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    TProgramSettings settings;
+    MainWindow window(loop, settings, StartOptions{});
+    window.show();
+    NodeListForm* form = DemoNetwork(window);
+    form->DetectAction()->trigger();
+    QVERIFY(Drive(loop, [&] { return form->ScanningWindow()->State().Position() >= 2; }));
+    auto* wire = dynamic_cast<SimWire*>(form->Engine().ComPort().Device());
+    QVERIFY(wire);
+    wire->LosePort();
+    QVERIFY(Drive(loop, [&] { return form->IsFormDisabledAtModemError(); }, 1000));
+    QVERIFY(!Drive(loop, [&] { return prompts.Asked.size() > 1; }, 1000));
+    QCOMPARE(prompts.Asked, QStringList({QStringLiteral("The communication port disappeared or no longer exists!\r\n"
+                                                        "Check the Modem and / or the communication port!")}));
+    QVERIFY(!form->ScanningWindow()->isVisible());
+    QVERIFY(!form->Network().DetectingIsProgress());
+  }
+};
+
+DESK_TEST_MAIN(DeviceListWaitsTest)
+#include "device_list_waits_test.moc"
