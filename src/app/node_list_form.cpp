@@ -6,7 +6,6 @@
 #include "app/scanning_network_form.h"
 #include "core/format.h"
 #include "devices/dev_windows.h"
-#include "shell/polling_progress_text.h"
 #include "sim/line_ports.h"
 
 #include <QAction>
@@ -560,10 +559,31 @@ void NodeListForm::PollingProgress(int devIndex, int state) {
   if (state == kPollStateAnswered || state == kPollStateTurnAllOk || state == kPollStateTurnPartial) ShowValues(devIndex);
   const THART_Generic* device = FHartNetworks->GetDevice(devIndex);
   // The network reports no remaining time with its progress: the waits show none.
-  const std::string text = PollingProgressText(device ? device->GetTag() : std::string(), state, -1);
-  if (!text.empty()) panels_[2]->setText(Q(text));
+  const QString text = PollingProgressText(device ? Q(device->GetTag()) : QString(), state, -1);
+  if (!text.isEmpty()) panels_[2]->setText(text);
   if (FHartNetworks->PollingSystemMaxTimerActive())
-    panels_[3]->setText(Q(PollingMaxTimerText(false, FHartNetworks->AktPollingGlobalMaxTimerValue())));
+    panels_[3]->setText(tr("Polling Max Timer Active! - Remaining time: %1")
+                            .arg(Q(THARTNetwork::RemainingTimeText(FHartNetworks->AktPollingGlobalMaxTimerValue()))));
+}
+
+QString NodeListForm::PollingWaitTimeText(qint64 ms) {
+  const qint64 tenths = qMax<qint64>(ms, 0) / 100;
+  return QStringLiteral("%1:%2.%3,%4")
+      .arg(tenths / 36000)
+      .arg(tenths / 600 % 60, 2, 10, QLatin1Char('0'))
+      .arg(tenths / 10 % 60, 2, 10, QLatin1Char('0'))
+      .arg(tenths % 10);
+}
+
+QString NodeListForm::PollingProgressText(const QString& tag, int state, qint64 remainingMs) {
+  if (state >= 0 && state <= 2) return tr("Polling progress...  %1, %2").arg(tag).arg(state);
+  const QString time = remainingMs < 0 ? QString() : PollingWaitTimeText(remainingMs);
+  switch (state) {
+    case kPollStateWaitNextCmd: return tr("Polling progress...  %1, wait next cmd (%2)").arg(tag, time);
+    case kPollStateWaitNextDevice: return tr("Polling progress...  %1, wait next device (%2)").arg(tag, time);
+    case kPollStateWaitNextCycle: return tr("Polling progress...  %1, wait next cycle time (%2)").arg(tag, time);
+    default: return QString();
+  }
 }
 
 void NodeListForm::BatchStarted(const QString& title, int progressMax, bool multi) {

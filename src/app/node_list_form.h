@@ -70,7 +70,15 @@ public:
   QAction* LogWindowAction() const { return logWindow_; }
   QLabel* StatusPanel(int index) const { return panels_[index]; }
 
-  // Rows that values arrive in, for tests and screenshots.
+  // Polling progress states of an instrument that waits (besides those of the network).
+  enum { kPollStateWaitNextCmd = 9, kPollStateWaitNextDevice = 10, kPollStateWaitNextCycle = 11 };
+  // The polling panel: "Polling progress...  <tag>, <state>" for states 0-2; for the waits the time
+  // left (`remainingMs`, none when negative) in brackets; empty for other states (the panel keeps
+  // its text).
+  static QString PollingProgressText(const QString& tag, int state, qint64 remainingMs);
+  // A wait's time left: hours:minutes.seconds,tenths ("%d:%0.2d.%0.2d,%d").
+  static QString PollingWaitTimeText(qint64 ms);
+
   void Retranslate();
 
 signals:

@@ -1,6 +1,6 @@
 // What a network's device list shows while the line is busy or gone, on the demo line: the batch
-// waiting window of the tag reading after a scan (its cancel asks first), and a port that goes
-// away under a running scan, which the user hears about once.
+// waiting window of the tag reading after a scan (its cancel asks first), a port that goes away
+// under a running scan, which the user hears about once, and the polling panel's texts.
 #include "app_test_support.h"
 
 #include "app/device_waiting_form.h"
@@ -83,6 +83,26 @@ private slots:
                                                         "Check the Modem and / or the communication port!")}));
     QVERIFY(!form->ScanningWindow()->isVisible());
     QVERIFY(!form->Network().DetectingIsProgress());
+  }
+
+  void ThePollingPanelSaysWhatThePolledInstrumentDoes() {
+    struct Case {
+      int State;
+      qint64 Remaining;
+      const char* Text;
+    } cases[] = {
+        {0, -1, "Polling progress...  LT-101, 0"},
+        {2, -1, "Polling progress...  LT-101, 2"},
+        {9, 1500, "Polling progress...  LT-101, wait next cmd (0:00.01,5)"},
+        {10, 61'234, "Polling progress...  LT-101, wait next device (0:01.01,2)"},
+        {11, 3'723'900, "Polling progress...  LT-101, wait next cycle time (1:02.03,9)"},
+        {11, -1, "Polling progress...  LT-101, wait next cycle time ()"},
+        {3, -1, ""},  // answered: the panel keeps its text
+        {12, -1, ""},
+    };
+    for (const Case& c : cases)
+      QCOMPARE(NodeListForm::PollingProgressText(QStringLiteral("LT-101"), c.State, c.Remaining), QString::fromLatin1(c.Text));
+    QCOMPARE(NodeListForm::PollingWaitTimeText(-5), QStringLiteral("0:00.00,0"));
   }
 };
 

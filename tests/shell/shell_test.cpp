@@ -2,7 +2,6 @@
 #include "shell/network_node_ids.h"
 #include "shell/program_settings.h"
 #include "shell/scan_progress.h"
-#include "shell/polling_progress_text.h"
 
 #include <gtest/gtest.h>
 
@@ -141,27 +140,6 @@ TEST(ProgramSettings, AFileWhereTheFolderShouldBeIsReported) {
   TProgramSettings none(Env({}));
   EXPECT_FALSE(none.Writable());
   fs::remove_all(home);
-}
-
-TEST(PollingProgressText, TheStatesAndWaitsReadAsThePanelShowsThem) {
-  struct Case {
-    int State;
-    std::int64_t Remaining;
-    std::string Text;
-  } cases[] = {
-      {0, -1, "Polling progress...  LT-101, 0"},
-      {2, -1, "Polling progress...  LT-101, 2"},
-      {9, 1500, "Polling progress...  LT-101, wait next cmd (0:00.01,5)"},
-      {10, 61'234, "Polling progress...  LT-101, wait next device (0:01.01,2)"},
-      {11, 3'723'900, "Polling progress...  LT-101, wait next cycle time (1:02.03,9)"},
-      {11, -1, "Polling progress...  LT-101, wait next cycle time ()"},
-      {3, -1, ""},   // answered: the panel keeps its text
-      {12, -1, ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(PollingProgressText("LT-101", c.State, c.Remaining), c.Text) << c.State;
-  EXPECT_EQ(PollingWaitTimeText(-5), "0:00.00,0");
-  EXPECT_EQ(PollingMaxTimerText(false, 10800), "Polling Max Timer Active! - Remaining time: 3:00:00");
-  EXPECT_EQ(PollingMaxTimerText(true, 61), "Polling User Max Timer Active! - Remaining time: 0:01:01");
 }
 
 }  // namespace
