@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -272,7 +273,8 @@ void AddNetworkDialog::RefreshPorts() {
     const bool shortCaptions = FAktNetworkSettings.UsedAndVisibleShortCaption();
     for (const TCommunicationPortListItem& item : FCommunationPortLista->ComportListItems()) {
       if (!item.FVisible || item.FDisabled) continue;
-      QString caption = QString::fromStdString(shortCaptions ? item.FShortCaption : item.FCaption);
+      QString caption = item.FDemoLine ? tr("Demo line (simulated instruments)")
+                                       : QString::fromStdString(shortCaptions ? item.FShortCaption : item.FCaption);
       // Ports that are taken say so; choosing one asks for another (see accept()).
       if (item.FUsed && !item.FDemoLine)
         caption += tr(" - used by a network");
@@ -289,6 +291,8 @@ void AddNetworkDialog::RefreshPorts() {
     }
   }
   port_->setCurrentIndex(port_->findData(QString::fromStdString(FAktNetworkSettings.SelectedComPort())));
+  // The open list shows whole captions, however narrow the box.
+  port_->view()->setMinimumWidth(port_->view()->sizeHintForColumn(0) + 2 * port_->view()->frameWidth() + 8);
   loading_ = false;
 }
 
