@@ -307,22 +307,30 @@ void AddNetworkDialog::StartRefresh(TStartRefreshMode reason) {
 }
 
 void AddNetworkDialog::RunRefresh() {
-  const TStartRefreshMode reason = FRefreshModeState;
-  if (FCommunationPortLista) {
+  TCommunicationPortList* list = FCommunationPortLista;
+  if (list) {
     struct Arguments {
       bool CheckUsed, CreateIfNone, Siblings, BluetoothAgain;
     };
     Arguments a{true, true, false, true};
-    switch (reason) {
+    switch (FRefreshModeState) {
       case tSRefM_ManualRefresh: a = {true, true, true, true}; break;
       case tSRefM_AutoRefreshDevArrived:
       case tSRefM_AutoRefreshDevRemoved: a = {true, true, false, false}; break;
       case tSRefM_FirstShow: a = {false, true, false, true}; break;
       default: break;
     }
-    FCommunationPortLista->RefreshComportListAndUSBModemToList(a.CheckUsed, a.CreateIfNone, a.Siblings, a.BluetoothAgain);
+    FRefreshCalling = true;
+    list->RefreshComportListAndUSBModemToList(a.CheckUsed, a.CreateIfNone, a.Siblings, a.BluetoothAgain);
+    FRefreshCalling = false;
+    // Modems that are asked something keep the update open; its end finishes the refresh.
+    if (list->IsRefreshUpdateProgress()) return;
   }
-  // Both passes of the refresh (ports, then the maker's modems) have ended here.
+  FinishRefresh();
+}
+
+void AddNetworkDialog::FinishRefresh() {
+  const TStartRefreshMode reason = FRefreshModeState;
   RefreshPorts();
   FSelfRefreshProgress = false;
   FRefreshModeState = tSRefM_Idle;
@@ -340,7 +348,17 @@ void AddNetworkDialog::PortListUpdateStarted() {
 
 void AddNetworkDialog::PortListUpdateEnded() {
   RefreshPorts();
-  if (FSelfRefreshProgress) return;  // the dialog's own refresh finishes in RunRefresh()
+  if (FSelfRefreshProgress) {
+    // The dialog's own refresh ends when the list's last pass has ended (another may follow
+    // this end at once: it is looked at one step later).
+    if (!FRefreshCalling)
+      QTimer::singleShot(0, this, [this] {
+        if (FSelfRefreshProgress && !FRefreshCalling && FCommunationPortLista &&
+            !FCommunationPortLista->IsRefreshUpdateProgress())
+          FinishRefresh();
+      });
+    return;
+  }
   refresh_->setDown(false);
   refresh_->setEnabled(true);
   setEnabled(true);

@@ -84,6 +84,7 @@ private:
   void UpdateMoreMode();
   void Accepted();
   void RunRefresh();
+  void FinishRefresh();
   void PortListUpdateStarted();
   void PortListUpdateEnded();
   void RefreshFollowUp(TStartRefreshMode reason);
@@ -107,6 +108,7 @@ private:
   TCommunicationPortList* FCommunationPortLista = nullptr;
   TCommPortListEventLink FCommPortListEventLink;
   bool FSelfRefreshProgress = false;
+  bool FRefreshCalling = false;  // inside the list's refresh call
   TStartRefreshMode FRefreshModeState = tSRefM_Idle;
 
   QLabel* portLabel_;

@@ -146,8 +146,12 @@ void MainWindow::PortListProgress(const std::string& text, TCommUpdateProgressSt
 void MainWindow::PortListUpdated() {
   // A port that went and came again is a new entry: the networks' ports are taken again.
   for (auto& node : nodes_) ReservePort(node->Form->Engine().Port(), true);
-  // The build ends twice (the ports, then the maker's modems): the splash completes after both.
-  if (splash_ && splash_->isVisible()) QTimer::singleShot(0, splash_, &SplashScreen::Complete);
+  // The build ends more than once (the ports, then the maker's modems, which may be asked
+  // something over later steps): the splash completes when no pass follows.
+  if (splash_ && splash_->isVisible())
+    QTimer::singleShot(0, splash_, [this, splash = splash_] {
+      if (!ports_->IsRefreshUpdateProgress()) splash->Complete();
+    });
   portWait_->Stop();
 }
 

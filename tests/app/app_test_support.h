@@ -82,6 +82,7 @@ struct FakePorts {
   static void Install() {
     MainWindow::SetPortListSetup([](TCommunicationPortList& list) {
       list.SetAutoCheckDeviceArriveOrRemove(false);
+      list.AutoBTPairSearchEnabled = false;  // nothing is asked over the fake ports
       list.PortSource = [] { return Instance().Ports; };
       list.PortHeldProbe = [](const std::string& port) {
         for (const std::string& held : Instance().Held)
