@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QSpinBox* SpinBox(QWidget* parent, int min, int max) {
@@ -211,6 +213,8 @@ void AddNetworkDialog::Retranslate() {
   onlyCompatible_->setText(tr("Show only compatible"));
   ok_->setText(tr("OK"));
   cancel_->setText(tr("Cancel"));
+  // The cycle time's box lines up with the timeout's box of the upper grid.
+  cycleLabel_->setMinimumWidth(std::max(portLabel_->sizeHint().width(), timeoutLabel_->sizeHint().width()));
   SetNodeID(FAktNodeID);
   UpdateMoreMode();
   RefreshPorts();
