@@ -50,8 +50,16 @@ void QtEventLoop::StopTimer(Handle handle) {
 }
 
 EventLoop::Handle QtEventLoop::WatchReadable(int fd, Callback callback) {
+  return AddWatch(fd, false, std::move(callback));
+}
+
+EventLoop::Handle QtEventLoop::WatchWritable(int fd, Callback callback) {
+  return AddWatch(fd, true, std::move(callback));
+}
+
+EventLoop::Handle QtEventLoop::AddWatch(int fd, bool writable, Callback callback) {
   const Handle handle = next_++;
-  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+  auto* notifier = new QSocketNotifier(fd, writable ? QSocketNotifier::Write : QSocketNotifier::Read);
   auto call = std::make_shared<Callback>(std::move(callback));
   QObject::connect(notifier, &QSocketNotifier::activated, [this, call] {
     EmptyGraveyard();

@@ -26,6 +26,7 @@ public:
   Handle StartTimer(int intervalMs, bool repeating, Callback callback) override;
   void StopTimer(Handle timer) override;
   Handle WatchReadable(int fd, Callback callback) override;
+  Handle WatchWritable(int fd, Callback callback) override;
   void Unwatch(Handle watch) override;
 
   int ActiveTimers() const { return static_cast<int>(timers_.size()); }
@@ -41,6 +42,7 @@ private:
     std::shared_ptr<Callback> Call;
   };
   void Fire(Handle handle);
+  Handle AddWatch(int fd, bool writable, Callback callback);
   // Stopped timers and watches wait here until no signal of theirs can be running.
   void Bury(QObject* object);
   void EmptyGraveyard();

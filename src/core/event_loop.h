@@ -21,6 +21,10 @@ public:
 
   // Runs `callback` whenever `fd` is readable (or hung up) until unwatched.
   virtual Handle WatchReadable(int fd, Callback callback) = 0;
+  // Runs `callback` whenever `fd` can take more bytes (or failed) until unwatched. A descriptor
+  // stays writable while there is room, so a watch is meant to live only while bytes wait.
+  virtual Handle WatchWritable(int fd, Callback callback) = 0;
+  // Ends a readable or writable watch; an unknown or ended one is allowed and does nothing.
   virtual void Unwatch(Handle watch) = 0;
 
   // Runs `callback` on the loop as soon as the current work is done.

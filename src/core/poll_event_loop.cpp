@@ -16,8 +16,16 @@ EventLoop::Handle PollEventLoop::StartTimer(int intervalMs, bool repeating, Call
 }
 
 EventLoop::Handle PollEventLoop::WatchReadable(int fd, Callback callback) {
+  return AddWatch(fd, POLLIN, std::move(callback));
+}
+
+EventLoop::Handle PollEventLoop::WatchWritable(int fd, Callback callback) {
+  return AddWatch(fd, POLLOUT, std::move(callback));
+}
+
+EventLoop::Handle PollEventLoop::AddWatch(int fd, short events, Callback callback) {
   const Handle handle = nextWatch_++;
-  watches_.emplace(handle, Watch{fd, std::move(callback)});
+  watches_.emplace(handle, Watch{fd, events, std::move(callback)});
   return handle;
 }
 
@@ -52,7 +60,7 @@ void PollEventLoop::RunOnce(std::int64_t deadline) {
   std::vector<pollfd> fds;
   std::vector<Handle> handles;
   for (const auto& [handle, watch] : watches_) {
-    fds.push_back(pollfd{watch.fd, POLLIN, 0});
+    fds.push_back(pollfd{watch.fd, watch.events, 0});
     handles.push_back(handle);
   }
   const int n = ::poll(fds.data(), fds.size(), timeout);

@@ -11,6 +11,7 @@ public:
   Handle StartTimer(int intervalMs, bool repeating, Callback callback) override;
   void StopTimer(Handle timer) override { timers_.Remove(timer); }
   Handle WatchReadable(int fd, Callback callback) override;
+  Handle WatchWritable(int fd, Callback callback) override;
   void Unwatch(Handle watch) override { watches_.erase(watch); }
 
   // Runs until Quit() is called; returns the code given to Quit, or -1 when poll(2) failed
@@ -23,9 +24,11 @@ public:
 
 private:
   void RunOnce(std::int64_t deadline);
+  Handle AddWatch(int fd, short events, Callback callback);
   TimerQueue timers_;
   struct Watch {
     int fd;
+    short events;  // POLLIN or POLLOUT
     Callback callback;
   };
   std::map<Handle, Watch> watches_;

@@ -73,6 +73,7 @@ void TComEngine::Create() {
   FComPort->OnBeforeClose = [this] { PortBeforeClose(); };
   FComPort->OnAfterClose = [this] { PortAfterClose(); };
   FComPort->OnException = [this](const SerialError& error) { PortException(error); };
+  FComPort->OnWriteDone = [this](bool ok, int written) { PortWriteDone(ok, written); };
   if (FComPort->DTRChangeDisabled()) FComPort->SetDTR(false);
   // Hook point: once the modem command channel exists, it sends configuration changes to the
   // modem immediately on this port.
@@ -91,6 +92,7 @@ TComEngine::~TComEngine() {
   FComPort->OnBeforeClose = nullptr;
   FComPort->OnAfterClose = nullptr;
   FComPort->OnException = nullptr;
+  FComPort->OnWriteDone = nullptr;
   FComPort->Close();
 }
 
@@ -228,8 +230,7 @@ bool TComEngine::Send(const std::uint8_t* buffer, int count, const SecretMask& m
 bool TComEngine::TransmitStoredFrame() {
   if (!BeginTransaction()) return false;
   LogStoredFrame("STX");
-  if (!WriteStoredFrame("Error: 0 byte send (@send)!")) return false;
-  return EnterWaiting();
+  return WriteStoredFrame("Error: 0 byte send (@send)!");
 }
 
 bool TComEngine::BeginTransaction() {
@@ -253,14 +254,39 @@ void TComEngine::LogStoredFrame(const std::string& kind) {
 bool TComEngine::WriteStoredFrame(const char* zeroByteMessage) {
   const int written = FComPort->Write(FTxbuffer, FTxCount);
   if (written <= 0) {
-    Log("ERR", "Failed to send bytes of data! Send byte: " + Format("%d/%d", {0, static_cast<int>(FTxCount)}));
-    if (SetComState(cst_FAILED)) ErrorByDataSend(zeroByteMessage);
+    SendFailed(0, zeroByteMessage);
     return false;
   }
+  if (FComPort->Sending()) {
+    // The frame leaves in the background; the transaction stays in TX until it has left.
+    FSendingTransaction = FTransactionSerial;
+    FSendFailureMessage = zeroByteMessage;
+    return true;
+  }
+  return FrameSent(written);
+}
+
+void TComEngine::SendFailed(int written, const std::string& message) {
+  Log("ERR", "Failed to send bytes of data! Send byte: " + Format("%d/%d", {written, static_cast<int>(FTxCount)}));
+  if (SetComState(cst_FAILED)) ErrorByDataSend(message);
+}
+
+bool TComEngine::FrameSent(int written) {
   if (written != FTxCount)
     Log("WARNING", "The number of bytes be sent does not match the number of bytes sent! " +
                        Format("(%d/%d)", {written, static_cast<int>(FTxCount)}));
-  return true;
+  return EnterWaiting();
+}
+
+void TComEngine::PortWriteDone(bool ok, int written) {
+  // Only the send of the transaction that still runs counts; a discarded, closed or lost one
+  // has moved on.
+  if (FSendingTransaction == 0 || FSendingTransaction != FTransactionSerial || FComState != cst_TX) return;
+  FSendingTransaction = 0;
+  if (ok)
+    FrameSent(written);
+  else
+    SendFailed(written, FSendFailureMessage);
 }
 
 bool TComEngine::EnterWaiting() {
@@ -287,8 +313,7 @@ bool TComEngine::ReSendLastFrame() {
   ++FReSendLastFrameNum;
   Log("RETRY", Format("Resend Last frame (Retry num: %d):", {FReSendLastFrameNum}));
   LogStoredFrame("STX");
-  if (!WriteStoredFrame("Error: 0 byte send (@send)!")) return false;
-  return EnterWaiting();
+  return WriteStoredFrame("Error: 0 byte send (@send)!");
 }
 
 void TComEngine::SendHeldFrame() {
@@ -435,8 +460,7 @@ void TComEngine::RepeatStep() {
       return;
     }
     LogStoredFrame("RETRY");
-    if (!WriteStoredFrame("Error: 0 byte send (@resend)!")) return;
-    EnterWaiting();
+    WriteStoredFrame("Error: 0 byte send (@resend)!");
     return;
   }
   FInTransaction = false;

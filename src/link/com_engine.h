@@ -1,6 +1,7 @@
 #pragma once
 // One request/response exchange at a time on one serial line: the engine writes a request frame,
-// waits for the first answer byte (WaitTimeout + repeats x 100 ms), collects the answer until
+// and once it has left the line (the write may end in the background) waits for the first answer
+// byte (WaitTimeout + repeats x 100 ms), collects the answer until
 // the line is quiet (GapTime + repeats x 50 ms) and hands the bytes to its owner. It repeats the
 // request when no answer comes, reports bytes that arrive on an idle line, logs every step, and
 // turns the loss of the port into one terminal error. Of HART framing it knows only where an
@@ -122,8 +123,15 @@ private:
   bool BeginTransaction();
   // A log line of `kind` with the (masked) dump of the stored request.
   void LogStoredFrame(const std::string& kind);
-  // Writes the stored request; false (after reporting) when nothing was written.
+  // Writes the stored request and, once it has left, waits for the answer; false (after
+  // reporting) when nothing was written or the waiting did not start. A frame that leaves in
+  // the background ends in PortWriteDone.
   bool WriteStoredFrame(const char* zeroByteMessage);
+  // The request has left the line (`written` of its bytes): the answer's wait starts.
+  bool FrameSent(int written);
+  // The "Failed to send" log line, FAILED and OnErrorByDataSend with `message`.
+  void SendFailed(int written, const std::string& message);
+  void PortWriteDone(bool ok, int written);
   // False when the waiting did not start (the port is gone, or a listener took over).
   bool EnterWaiting();
   // A new transaction for the stored request: begun, logged, written, waiting for the answer.
@@ -155,6 +163,10 @@ private:
 
   LifeToken FLife;
   std::uint64_t FTransactionSerial = 0;
+  // The transaction whose request is leaving in the background (0: none), and the message for
+  // the owner should that send fail.
+  std::uint64_t FSendingTransaction = 0;
+  std::string FSendFailureMessage;
   std::unique_ptr<TLNK330ComPort> FComPort;
   bool FTerminatedErrorOn = false;
   TMyTimer FTimer;

@@ -27,6 +27,8 @@ public:
   // Only called while CommandModeActive().
   virtual void Receive(int /*count*/) {}
   virtual void Exception(const SerialError& /*error*/) {}
+  // A frame the channel wrote in the background has left (or failed; see SerialDevice).
+  virtual void WriteDone(bool /*ok*/, int /*written*/) {}
 
   // The HART side finished its transaction: a modem command that waits for the line may start.
   virtual void HartLineFree() {}

@@ -126,6 +126,13 @@ void TCustomComportLNK330::DoException(const SerialError& error) {
     TCustomSerialPort::DoException(error);
 }
 
+void TCustomComportLNK330::DoWriteDone(bool ok, int written) {
+  if (CommandModeActive())
+    FCommandChannel->WriteDone(ok, written);
+  else
+    TCustomSerialPort::DoWriteDone(ok, written);
+}
+
 void TCustomComportLNK330::DoLineSettingsApplied() {
   if (!MaySynchronise()) return;
   FUserComPortSettingsChanging = true;

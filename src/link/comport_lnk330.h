@@ -2,8 +2,8 @@
 // The serial port of a HART line and of the maker's modems. On top of TCustomSerialPort it keeps
 // the user (HART) line settings in a holder that stays in step with the port, owns the two
 // command settings sets of the modem command interface, applies the DTR policy after opening,
-// and routes received bytes and port failures either to its owner (the transaction engine) or,
-// while a modem command runs, to the modem command channel.
+// and routes received bytes, the ends of background writes and port failures either to its
+// owner (the transaction engine) or, while a modem command runs, to the modem command channel.
 #include "link/comport_command_channel.h"
 #include "link/comport_settings.h"
 #include "link/serial_port.h"
@@ -65,6 +65,7 @@ protected:
   void DoAfterClose() override;
   void DoRxChar(int count) override;
   void DoException(const SerialError& error) override;
+  void DoWriteDone(bool ok, int written) override;
   void DoLineSettingsApplied() override;
   void DoBufferSizesApplied() override;
 

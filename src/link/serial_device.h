@@ -39,9 +39,13 @@ public:
   virtual bool IsOpen() const = 0;
   virtual bool Configure(const SerialLineSettings& settings) = 0;
 
-  // Writes synchronously: RTS is raised for the write and dropped once the bytes are out.
-  // Returns the number of bytes written (0 on failure, which is also reported via OnError).
+  // Sends a frame: RTS is raised for it and dropped once its last byte has left the transmitter.
+  // Returns the number of bytes taken (0 on failure, which is also reported via OnError). A
+  // device that sends in the background is Sending() after Write and reports the end through
+  // OnWriteDone; one that is not has sent the bytes when Write returns and reports nothing.
   virtual int Write(const std::uint8_t* data, int count) = 0;
+  // A frame is still leaving; a further Write is refused until OnWriteDone.
+  virtual bool Sending() const { return false; }
   // Bytes received and not read yet.
   virtual int BytesWaiting() = 0;
   // Reads at most `maxCount` bytes; returns how many were read.
@@ -54,6 +58,10 @@ public:
   std::function<void(int)> OnReceived;
   // A driver call failed; the device may be gone.
   std::function<void(const SerialError&)> OnError;
+  // A background send ended: `ok` when the whole frame has left and RTS is down; otherwise it
+  // failed after `written` bytes were taken (the failure also reported via OnError, after this).
+  // A purge of the output queue or a close ends a send without it.
+  std::function<void(bool ok, int written)> OnWriteDone;
 };
 
 // Makes the device for a port name (a tty path, or the simulator's demo line); null when there is

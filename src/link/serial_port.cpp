@@ -19,9 +19,11 @@ TCustomSerialPort::~TCustomSerialPort() {
   OnAfterClose = nullptr;
   OnRxChar = nullptr;
   OnException = nullptr;
+  OnWriteDone = nullptr;
   if (device_) {
     device_->OnReceived = nullptr;
     device_->OnError = nullptr;
+    device_->OnWriteDone = nullptr;
     if (device_->IsOpen()) device_->Close();
   }
 }
@@ -30,6 +32,7 @@ void TCustomSerialPort::BindDevice() {
   if (!device_) return;
   device_->OnReceived = [this](int count) { DoRxChar(count); };
   device_->OnError = [this](const SerialError& error) { DoException(error); };
+  device_->OnWriteDone = [this](bool ok, int written) { DoWriteDone(ok, written); };
 }
 
 void TCustomSerialPort::SetBaudRate(TBaudRate value) {
@@ -126,6 +129,7 @@ bool TCustomSerialPort::Open() {
     if (device_) {
       device_->OnReceived = nullptr;
       device_->OnError = nullptr;
+      device_->OnWriteDone = nullptr;
     }
     device_ = factory_(FPort);
     BindDevice();
@@ -175,6 +179,8 @@ int TCustomSerialPort::Write(const std::uint8_t* buffer, int count) {
   return std::max(0, device_->Write(buffer, count));
 }
 
+bool TCustomSerialPort::Sending() const { return Connected() && device_->Sending(); }
+
 int TCustomSerialPort::BytesWaiting() { return Connected() ? device_->BytesWaiting() : 0; }
 
 void TCustomSerialPort::ClearBuffer(bool input, bool output) {
@@ -204,4 +210,7 @@ void TCustomSerialPort::DoRxChar(int count) {
 }
 void TCustomSerialPort::DoException(const SerialError& error) {
   if (OnException) OnException(error);
+}
+void TCustomSerialPort::DoWriteDone(bool ok, int written) {
+  if (OnWriteDone) OnWriteDone(ok, written);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A serial port with its line settings on top of a SerialDevice: open/close by name, line
-// settings applied to the open device (in one step inside an update bracket), DTR, synchronous
-// write and bounded read, purge, and notifications for received bytes, driver failures and the
+// settings applied to the open device (in one step inside an update bracket), DTR, frame
+// writes that may end in the background, bounded read, purge, and notifications for received bytes, driver failures and the
 // moments around opening and closing. Descendants hook into those moments through the virtual
 // Do* methods; the public std::function events are what the owner binds.
 #include "core/event_loop.h"
@@ -64,8 +64,11 @@ public:
 
   // Reads at most `count` bytes (never more than were received); returns how many.
   int Read(std::uint8_t* buffer, int count);
-  // Writes synchronously; returns the number of bytes written (0 when closed or failed).
+  // Sends a frame; returns the number of bytes taken (0 when closed or failed). When the device
+  // sends in the background, Sending() is true afterwards and DoWriteDone/OnWriteDone report
+  // the end; otherwise the frame is out when Write returns.
   int Write(const std::uint8_t* buffer, int count);
+  bool Sending() const;
   int BytesWaiting();
   void ClearBuffer(bool input, bool output);
   void SetDTR(bool on);
@@ -79,6 +82,9 @@ public:
   std::function<void()> OnAfterClose;
   // A driver call failed.
   std::function<void(const SerialError&)> OnException;
+  // A background send ended: the whole frame left (`ok`), or the send failed after `written`
+  // bytes were taken (the failure follows through OnException).
+  std::function<void(bool ok, int written)> OnWriteDone;
 
 protected:
   virtual void DoBeforeOpen();
@@ -87,6 +93,7 @@ protected:
   virtual void DoAfterClose();
   virtual void DoRxChar(int count);
   virtual void DoException(const SerialError& error);
+  virtual void DoWriteDone(bool ok, int written);
   // The line settings (or the queue sizes) have just been applied to the open device.
   virtual void DoLineSettingsApplied() {}
   virtual void DoBufferSizesApplied() {}

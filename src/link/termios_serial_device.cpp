@@ -10,13 +10,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 namespace {
 
-// Longest wait for the tty to take more bytes during one write.
+// Longest wait for the tty to take more bytes of a frame, or to empty its transmitter after the
+// frame's expected end.
 constexpr int kWriteStallMs = 2000;
+
+bool DriverCannotTell(int error) { return error == ENOTTY || error == EINVAL; }
 
 // Unix98 pseudo-terminal slaves (majors 136-143) carry bytes, not bits: they have no parity or
 // character size, and some refuse a request for them.
@@ -49,8 +51,8 @@ speed_t SpeedOf(int baud) {
 
 }  // namespace
 
-TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop)
-    : loop_(loop), self_(std::make_shared<TermiosSerialDevice*>(this)) {}
+TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop, TtyCalls& calls)
+    : loop_(loop), calls_(calls), self_(std::make_shared<TermiosSerialDevice*>(this)) {}
 
 TermiosSerialDevice::~TermiosSerialDevice() {
   *self_ = nullptr;
@@ -102,12 +104,13 @@ bool TermiosSerialDevice::Open(const std::string& name, std::string& error) {
   ModemLines(TIOCM_RTS, false);
   dtr_ = false;
   ModemLines(TIOCM_DTR, false);
-  ::tcflush(fd_, TCIOFLUSH);
+  calls_.Flush(fd_, TCIOFLUSH);
   watch_ = loop_.WatchReadable(fd_, [this] { Readable(); });
   return true;
 }
 
 void TermiosSerialDevice::Close() {
+  EndSend();
   // Neither line stays raised after the program lets go of the port.
   ModemLines(TIOCM_RTS | TIOCM_DTR, false);
   dtr_ = false;
@@ -150,13 +153,15 @@ bool TermiosSerialDevice::Configure(const SerialLineSettings& settings) {
   tio.c_cc[VTIME] = 0;
   ::cfsetispeed(&tio, speed);
   ::cfsetospeed(&tio, speed);
-  return ::tcsetattr(fd_, TCSANOW, &tio) == 0;
+  if (::tcsetattr(fd_, TCSANOW, &tio) != 0) return false;
+  line_ = settings;
+  return true;
 }
 
 bool TermiosSerialDevice::ModemLines(int bits, bool on) {
   if (!IsOpen()) return false;
-  if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits) == 0) return true;
-  return errno == ENOTTY || errno == EINVAL;  // a pty has no modem lines
+  if (calls_.ModemLines(fd_, bits, on) == 0) return true;
+  return DriverCannotTell(errno);  // a pty has no modem lines
 }
 
 void TermiosSerialDevice::SetDTR(bool on) {
@@ -165,41 +170,145 @@ void TermiosSerialDevice::SetDTR(bool on) {
   ModemLines(TIOCM_DTR, on);
 }
 
+int TermiosSerialDevice::LineTimeMs(std::int64_t bytes) const {
+  const int bits = 1 + line_.DataBits + (line_.Parity == TSerialParity::None ? 0 : 1) + line_.StopBits;
+  const std::int64_t rate = std::max(1, line_.BaudRate);
+  return static_cast<int>((bytes * bits * 1000 + rate - 1) / rate);
+}
+
 int TermiosSerialDevice::Write(const std::uint8_t* data, int count) {
   if (!IsOpen() || !data || count <= 0) return 0;
-  ModemLines(TIOCM_RTS, true);
-  int written = 0;
-  int failure = 0;
-  while (written < count) {
-    const ssize_t n = ::write(fd_, data + written, static_cast<size_t>(count - written));
-    if (n > 0) {
-      written += static_cast<int>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      failure = errno;
-      break;
-    }
-    pollfd p{fd_, POLLOUT, 0};
-    const int ready = ::poll(&p, 1, kWriteStallMs);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) {
-      failure = ready == 0 ? ETIMEDOUT : errno;
-      break;
-    }
-    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      failure = EIO;
-      break;
-    }
+  if (sending_) {
+    Report(TSerialErrorKind::Other, "A frame was not written: the one before it is still being sent", EBUSY);
+    return 0;
   }
-  if (failure == 0) ::tcdrain(fd_);
-  ModemLines(TIOCM_RTS, false);
-  if (failure != 0) {
+  ModemLines(TIOCM_RTS, true);
+  sending_ = true;
+  frame_.assign(data, data + count);
+  taken_ = 0;
+  sendStartMs_ = loop_.NowMs();
+  if (const int failure = WriteSome()) {
+    EndSend();
     Report(TSerialErrorKind::WriteFailed, "WriteFile function failed", failure);
     return 0;
   }
-  return written;
+  if (taken_ < frame_.size()) {
+    writableWatch_ = loop_.WatchWritable(fd_, [this] { Writable(); });
+    StartSendTimer(kWriteStallMs, &TermiosSerialDevice::SendStalled);
+  } else {
+    AwaitTransmitterEmpty();
+  }
+  return count;
+}
+
+int TermiosSerialDevice::WriteSome() {
+  while (taken_ < frame_.size()) {
+    const ssize_t n = calls_.Write(fd_, frame_.data() + taken_, frame_.size() - taken_);
+    if (n > 0) {
+      taken_ += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) return 0;  // full: wait for room
+    return errno;
+  }
+  return 0;
+}
+
+void TermiosSerialDevice::Writable() {
+  if (!sending_) return;
+  const std::size_t before = taken_;
+  if (const int failure = WriteSome()) {
+    SendFailed(failure);
+    return;
+  }
+  if (taken_ == frame_.size()) {
+    loop_.Unwatch(writableWatch_);
+    writableWatch_ = 0;
+    AwaitTransmitterEmpty();
+  } else if (taken_ > before) {
+    StartSendTimer(kWriteStallMs, &TermiosSerialDevice::SendStalled);  // it moves: a new stall time
+  }
+}
+
+void TermiosSerialDevice::AwaitTransmitterEmpty() {
+  // The bytes still queued need their time on the line, and the frame as a whole cannot leave
+  // faster than the rate allows.
+  const std::int64_t now = loop_.NowMs();
+  const int queued = calls_.OutputQueue(fd_);
+  const std::int64_t frameBytes = static_cast<std::int64_t>(frame_.size());
+  const std::int64_t end = std::max(now + LineTimeMs(queued < 0 ? frameBytes : queued), sendStartMs_ + LineTimeMs(frameBytes));
+  giveUpMs_ = end + kWriteStallMs;
+  queueEmptySinceMs_ = -1;
+  StartSendTimer(static_cast<int>(end - now), &TermiosSerialDevice::CheckTransmitterEmpty);
+}
+
+void TermiosSerialDevice::CheckTransmitterEmpty() {
+  if (!sending_) return;
+  const std::int64_t now = loop_.NowMs();
+  bool empty = false;
+  const int state = calls_.TransmitterEmpty(fd_);
+  if (state >= 0) {
+    empty = state == 1;
+  } else if (!DriverCannotTell(errno)) {
+    SendFailed(errno);
+    return;
+  } else {
+    // No line status: an empty output queue, then one more character time for the byte in the
+    // shift register, and never before the whole frame's time.
+    const int queued = calls_.OutputQueue(fd_);
+    if (queued < 0 && !DriverCannotTell(errno)) {
+      SendFailed(errno);
+      return;
+    }
+    if (queued > 0)
+      queueEmptySinceMs_ = -1;
+    else if (queueEmptySinceMs_ < 0)
+      queueEmptySinceMs_ = now;
+    empty = queueEmptySinceMs_ >= 0 && now >= queueEmptySinceMs_ + LineTimeMs(1) &&
+            now >= sendStartMs_ + LineTimeMs(static_cast<std::int64_t>(frame_.size()) + 1);
+  }
+  if (empty) {
+    const int written = static_cast<int>(frame_.size());
+    EndSend();
+    if (OnWriteDone) OnWriteDone(true, written);
+    return;
+  }
+  if (now >= giveUpMs_) {
+    SendFailed(ETIMEDOUT);
+    return;
+  }
+  StartSendTimer(std::max(1, LineTimeMs(1)), &TermiosSerialDevice::CheckTransmitterEmpty);
+}
+
+void TermiosSerialDevice::StartSendTimer(int ms, void (TermiosSerialDevice::*step)()) {
+  if (sendTimer_) loop_.StopTimer(sendTimer_);
+  sendTimer_ = loop_.StartTimer(std::max(0, ms), false, [this, step] {
+    sendTimer_ = 0;
+    (this->*step)();
+  });
+}
+
+void TermiosSerialDevice::SendStalled() { SendFailed(ETIMEDOUT); }
+
+void TermiosSerialDevice::SendFailed(int error) {
+  const int written = static_cast<int>(taken_);
+  EndSend();
+  // Reported after OnWriteDone, since the report is posted.
+  Report(TSerialErrorKind::WriteFailed, "WriteFile function failed", error);
+  if (OnWriteDone) OnWriteDone(false, written);
+}
+
+void TermiosSerialDevice::EndSend() {
+  if (!sending_) return;
+  sending_ = false;
+  if (writableWatch_) loop_.Unwatch(writableWatch_);
+  writableWatch_ = 0;
+  if (sendTimer_) loop_.StopTimer(sendTimer_);
+  sendTimer_ = 0;
+  frame_.clear();
+  taken_ = 0;
+  ModemLines(TIOCM_RTS, false);
 }
 
 int TermiosSerialDevice::Read(std::uint8_t* buffer, int maxCount) {
@@ -215,8 +324,9 @@ int TermiosSerialDevice::Read(std::uint8_t* buffer, int maxCount) {
 void TermiosSerialDevice::Purge(bool input, bool output) {
   if (!IsOpen()) return;
   if (input) input_.clear();
+  if (output) EndSend();  // the frame's bytes are thrown away: nothing is left to wait for
   const int which = input && output ? TCIOFLUSH : input ? TCIFLUSH : output ? TCOFLUSH : -1;
-  if (which >= 0 && ::tcflush(fd_, which) != 0 && errno != ENOTTY && errno != EINVAL)
+  if (which >= 0 && calls_.Flush(fd_, which) != 0 && !DriverCannotTell(errno))
     Report(TSerialErrorKind::PurgeFailed, "PurgeComm function failed", errno);
 }
 
@@ -267,6 +377,7 @@ void TermiosSerialDevice::Readable() {
 }
 
 void TermiosSerialDevice::PortLost(int error) {
+  EndSend();
   // Stop watching (the fd would stay readable for ever) and let the port go.
   if (watch_) loop_.Unwatch(watch_);
   watch_ = 0;

@@ -1,10 +1,18 @@
 #pragma once
 // SerialDevice on a Linux tty. Only a character device that is a tty is opened, close-on-exec and
 // exclusively (TIOCEXCL: no second program can open it meanwhile); the line runs in
-// raw mode with the given rate, data bits, parity and stop bits and no flow control. RTS is
-// raised around each write and dropped once tcdrain says the bytes are out; DTR is driven
-// explicitly. Pseudo-terminals are accepted: where they have no modem lines the ioctls' ENOTTY/
-// EINVAL is ignored and the requested DTR level is only remembered.
+// raw mode with the given rate, data bits, parity and stop bits and no flow control. DTR is
+// driven explicitly. Pseudo-terminals are accepted: where they have no modem lines the ioctls'
+// ENOTTY/EINVAL is ignored and the requested DTR level is only remembered.
+//
+// A write never holds the program: RTS is raised, the tty takes what it can, and the rest waits
+// for the descriptor to become writable. Once every byte is taken, a timer at the frame's
+// expected end (the bytes still queued x bits per character / rate) asks the driver whether the
+// transmitter is empty (TIOCSERGETLSR), again every character time until it is; RTS then drops
+// and OnWriteDone reports the frame sent. A driver that cannot tell gets its output queue
+// (TIOCOUTQ) watched instead, with one character time for the shift register once the queue is
+// empty and the whole frame's time has passed. A tty that takes no byte, or does not empty, for
+// two seconds fails the write.
 //
 // Received bytes are moved from the tty into the device's own input queue (the size of a driver
 // queue, 1024 bytes; bytes beyond it are lost as in a driver overrun and reported through
@@ -13,15 +21,19 @@
 // lost port ("ReadFile function failed"); the device then closes itself.
 #include "core/event_loop.h"
 #include "link/serial_device.h"
+#include "link/tty_calls.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class TermiosSerialDevice : public SerialDevice {
 public:
   static constexpr int InputQueueSize = 1024;
 
-  explicit TermiosSerialDevice(EventLoop& loop);
+  // `calls` (the driver's by default) must outlive the device.
+  explicit TermiosSerialDevice(EventLoop& loop, TtyCalls& calls = TtyCalls::Driver());
   ~TermiosSerialDevice() override;
 
   // A factory for ports whose names are tty paths.
@@ -34,6 +46,7 @@ public:
   bool IsOpen() const override { return fd_ >= 0; }
   bool Configure(const SerialLineSettings& settings) override;
   int Write(const std::uint8_t* data, int count) override;
+  bool Sending() const override { return sending_; }
   int BytesWaiting() override { return static_cast<int>(input_.size()); }
   int Read(std::uint8_t* buffer, int maxCount) override;
   void Purge(bool input, bool output) override;
@@ -45,6 +58,19 @@ public:
 
 private:
   void Readable();
+  // Hands the driver what it takes of the frame; errno of a real failure, else 0.
+  int WriteSome();
+  void Writable();
+  // Every byte is taken: the transmitter is asked at the frame's expected end.
+  void AwaitTransmitterEmpty();
+  void CheckTransmitterEmpty();
+  void StartSendTimer(int ms, void (TermiosSerialDevice::*step)());
+  void SendStalled();
+  void SendFailed(int error);
+  // RTS down, the watch and the timer of the send gone; OnWriteDone is the caller's.
+  void EndSend();
+  // Milliseconds the line needs for `bytes` characters at the configured rate and framing.
+  int LineTimeMs(std::int64_t bytes) const;
   void PortLost(int error);
   // Sets or clears modem-line bits; false only on a real failure (not on a line a pty lacks).
   bool ModemLines(int bits, bool on);
@@ -52,8 +78,20 @@ private:
   void Report(TSerialErrorKind kind, const std::string& message, int error);
 
   EventLoop& loop_;
+  TtyCalls& calls_;
   int fd_ = -1;
   EventLoop::Handle watch_ = 0;
+  SerialLineSettings line_;
+  // The frame being sent: its bytes, how many the driver took, when it started, and the watch or
+  // timer of its next step.
+  bool sending_ = false;
+  std::vector<std::uint8_t> frame_;
+  std::size_t taken_ = 0;
+  std::int64_t sendStartMs_ = 0;
+  std::int64_t giveUpMs_ = 0;            // a send that has not ended by then failed
+  std::int64_t queueEmptySinceMs_ = -1;  // when a driver without TIOCSERGETLSR had an empty queue
+  EventLoop::Handle writableWatch_ = 0;
+  EventLoop::Handle sendTimer_ = 0;
   bool dtr_ = false;
   std::deque<std::uint8_t> input_;
   // Guards posted reports against a device that is gone by the time they run.

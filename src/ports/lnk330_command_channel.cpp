@@ -269,6 +269,7 @@ void TLNK330CommandChannel::BeginCommand() {
 
 void TLNK330CommandChannel::Transmit(bool retry) {
   FCommandTimeOutTimer.SetEnabled(false);
+  FWriteInBackground = false;
   FCmdRxCount = 0;
   FCmdRxOverflow = false;
   if (!FPort.Connected() && Has(CmdSendSet_OpenPortAutoIfNotOpen)) {
@@ -299,13 +300,32 @@ void TLNK330CommandChannel::WriteStep() {
   FLastCmdSendByteCount = FPort.Write(FCmdTxbuffer, FCmdTxCount);
   FCommandTimeOutTimer.SetEnabled(false);
   if (FLastCmdSendByteCount <= 0) {
-    FInTransaction = false;
-    if (FPort.Connected()) FPort.SetDTR(false);
-    Log("Err", "Failed to send bytes of data! Send byte: " + Format("%d/%d", {0, static_cast<int>(FCmdTxCount)}));
-    SetState(cmest_Failed);
-    CommandFailed(csErr_SendDataNotSuccessfull);
+    SendFailed(0);
     return;
   }
+  // A frame that leaves in the background keeps DTR up and the command in Tx until it has left.
+  FWriteInBackground = FPort.Sending();
+  if (!FWriteInBackground) FrameSent();
+}
+
+void TLNK330CommandChannel::WriteDone(bool ok, int written) {
+  if (!FWriteInBackground || FCommandEngineState != cmest_Tx) return;
+  FWriteInBackground = false;
+  if (ok)
+    FrameSent();
+  else
+    SendFailed(written);
+}
+
+void TLNK330CommandChannel::SendFailed(int written) {
+  FInTransaction = false;
+  if (FPort.Connected()) FPort.SetDTR(false);
+  Log("Err", "Failed to send bytes of data! Send byte: " + Format("%d/%d", {written, static_cast<int>(FCmdTxCount)}));
+  SetState(cmest_Failed);
+  CommandFailed(csErr_SendDataNotSuccessfull);
+}
+
+void TLNK330CommandChannel::FrameSent() {
   if (FLastCmdSendByteCount != FCmdTxCount)
     Log("WARNING", "The number of bytes be sent does not match the number of bytes sent!" +
                        Format(" (%d/%d)", {FLastCmdSendByteCount, static_cast<int>(FCmdTxCount)}));

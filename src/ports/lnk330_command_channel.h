@@ -193,6 +193,7 @@ public:
   void AfterClose() override;
   void Receive(int count) override { Collect(FPort, count, false); }
   void Exception(const SerialError& error) override;
+  void WriteDone(bool ok, int written) override;
   void HartLineFree() override;
   void DevSubTypeChanged(int subType) override;
 
@@ -207,6 +208,9 @@ private:
   void BeginCommand();
   void Transmit(bool retry);
   void WriteStep();
+  // The command frame has left: DTR drops after its hold time and the answer is awaited.
+  void FrameSent();
+  void SendFailed(int written);
   void LowerDTRStep();
   void CommandTimerExpired();
   void AnswerComplete();
@@ -259,6 +263,7 @@ private:
   bool FInTransaction = false;
   bool FWaitsForLine = false;
   int FLastCmdSendByteCount = 0;
+  bool FWriteInBackground = false;  // the command frame is still leaving
   int FFlashingCount = 0;
   bool FFlashingStateOn = false;
   bool FFlashingEnabled = false;

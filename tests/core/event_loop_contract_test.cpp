@@ -17,11 +17,14 @@ namespace {
 struct VirtualLoopDriver {
   using Loop = VirtualEventLoop;
   static void Pass(Loop& loop, std::int64_t ms) { loop.Advance(ms); }
+  // On virtual time a descriptor is as ready as it is said to be.
+  static void SetWritable(Loop& loop, ContractPipe& pipe, bool room) { loop.SetWritable(pipe.WriteEnd(), room); }
 };
 
 struct PollLoopDriver {
   using Loop = PollEventLoop;
   static void Pass(Loop& loop, std::int64_t ms) { loop.RunFor(ms); }
+  static void SetWritable(Loop&, ContractPipe& pipe, bool room) { pipe.SetWritable(room); }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Virtual, EventLoopContract, VirtualLoopDriver);

@@ -191,6 +191,77 @@ TEST_F(ComEngineTest, WritesThatFallShort) {
   EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(ComEngineTest, TheFirstByteWaitStartsWhenAFrameSentInTheBackgroundHasLeft) {
+  device->SendInBackground(loop, 20);  // five bytes: 100 ms on the line
+  int ticks = 0;
+  loop.StartTimer(10, true, [&] { ++ticks; });
+  ASSERT_TRUE(SendFrame());
+  EXPECT_EQ(cst_TX, engine->ComState());
+  EXPECT_TRUE(device->rts);
+  loop.Advance(99);
+  EXPECT_EQ(cst_TX, engine->ComState());
+  EXPECT_EQ(9, ticks);  // the program ran on while the frame was leaving
+  loop.Advance(1);
+  EXPECT_EQ(cst_WAIT, engine->ComState());
+
+  // Every repeat waits for its frame to leave before its wait starts: 100 ms later each time
+  // than with a device that sends before Write returns.
+  loop.Advance(8000 - 1);
+  EXPECT_THAT(device->writeTimes, ElementsAre(0, 1100, 2300, 3600, 5000, 6500));
+  EXPECT_THAT(device->rtsDropTimes, ElementsAre(100, 1200, 2400, 3700, 5100, 6600));
+  EXPECT_TRUE(errors.empty());
+  loop.Advance(1);
+  EXPECT_THAT(errors, ElementsAre("No answer!"));
+  const std::string dump = "OutFrame: 02 80 00 00 [82] ";
+  EXPECT_THAT(log.lines, ElementsAre("STX|" + dump, "RETRY|" + dump, "RETRY|" + dump, "RETRY|" + dump,
+                                     "RETRY|" + dump, "RETRY|" + dump, "FERR|No answer!"));
+
+  // The answer to a frame that has left is taken as always.
+  ASSERT_TRUE(SendFrame());
+  EXPECT_FALSE(engine->Send(frame.data(), static_cast<int>(frame.size())));  // the line is busy
+  EXPECT_EQ("Error: TX state active!", sendErrors.back());
+  loop.Advance(100 + 300);
+  device->Receive(answer);
+  loop.Advance(500);
+  EXPECT_THAT(answers, ElementsAre(answer));
+}
+
+TEST_F(ComEngineTest, ABackgroundSendThatFailsOrIsGivenUpNeverCountsAsSent) {
+  device->SendInBackground(loop, 20);
+  device->failSendAfter = 2;
+  ASSERT_TRUE(SendFrame());
+  loop.Advance(100);
+  EXPECT_THAT(log.lines, ElementsAre("STX|OutFrame: 02 80 00 00 [82] ", "ERR|Failed to send bytes of data! Send byte: 2/5",
+                                     "ERR|ComEngineError:  ComportMsg: WriteFile function failed, WinErrorCode: 5, "
+                                     "WinMsg: Input/output error"));
+  EXPECT_THAT(sendErrors, ElementsAre("Error: 0 byte send (@send)!"));
+  EXPECT_EQ(cst_FAILED, engine->ComState());
+  EXPECT_THAT(terminated, ElementsAre("A kommunikációs port megszünt!/-1"));  // the device's report came after
+  loop.Advance(10000);
+  EXPECT_EQ(1u, device->writes.size());  // no wait, no repeats
+  EXPECT_TRUE(errors.empty());
+
+  // Given up while it leaves: the frame is thrown away and nothing waits for an answer.
+  engine->Open();
+  device->failSendAfter = -1;
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closed" : "discarded");
+    log.lines.clear();
+    ASSERT_TRUE(SendFrame());
+    loop.Advance(50);
+    if (close)
+      engine->Close();
+    else
+      engine->LastFrameDiscard();
+    EXPECT_FALSE(device->rts);
+    loop.Advance(5000);
+    EXPECT_EQ(cst_IDLE, engine->ComState());
+    EXPECT_EQ(1u, log.lines.size() - (close ? 1u : 0u));  // the STX line (and "Port Closed.")
+  }
+  EXPECT_EQ(3u, device->writes.size());
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(ComEngineTest, MaxRetryCountAcceptsOnlyValuesBelowTen) {
   engine->SetMaxRetryCount(10);
   EXPECT_EQ(5, engine->MaxRetryCount());

@@ -1,7 +1,8 @@
 #pragma once
 // A scripted SerialDevice for the link tests: it records what the port does to it (writes with
 // their time, DTR levels, purges, line settings) and lets a test deliver received bytes, bogus
-// counts and driver failures.
+// counts and driver failures. Its writes are done when Write returns, unless it is told to send
+// in the background on virtual time.
 #include "core/event_loop.h"
 #include "link/log_sink.h"
 #include "link/serial_device.h"
@@ -24,7 +25,10 @@ public:
     open = true;
     return true;
   }
-  void Close() override { open = false; }
+  void Close() override {
+    open = false;
+    DropSend();
+  }
   bool IsOpen() const override { return open; }
   bool Configure(const SerialLineSettings& s) override {
     ++configureCount;
@@ -33,9 +37,30 @@ public:
     return true;
   }
   int Write(const std::uint8_t* data, int count) override {
+    if (transmitter_ && Sending()) return 0;
     writes.emplace_back(data, data + count);
     writeTimes.push_back(clock_ ? clock_->NowMs() : 0);
-    return writeResult < 0 ? count : writeResult;
+    const int taken = writeResult < 0 ? count : writeResult;
+    if (transmitter_ && taken > 0) {
+      rts = true;
+      sendTimer_ = transmitter_->StartTimer(taken * msPerByte_, false, [this, taken] {
+        sendTimer_ = 0;
+        rts = false;
+        rtsDropTimes.push_back(transmitter_->NowMs());
+        const bool ok = failSendAfter < 0;
+        if (OnWriteDone) OnWriteDone(ok, ok ? taken : failSendAfter);
+        if (!ok) transmitter_->Post([this] { Fail("WriteFile function failed"); });
+      });
+    }
+    return taken;
+  }
+  bool Sending() const override { return sendTimer_ != 0; }
+  // From now on a frame leaves in the background, `msPerByte` a byte on `loop`, with RTS up
+  // until its last byte is out; OnWriteDone then reports it. A purge of the output or a close
+  // throws the frame away without a report.
+  void SendInBackground(EventLoop& loop, int msPerByte) {
+    transmitter_ = &loop;
+    msPerByte_ = msPerByte;
   }
   int BytesWaiting() override { return static_cast<int>(input.size()); }
   int Read(std::uint8_t* buffer, int maxCount) override {
@@ -50,6 +75,7 @@ public:
   void Purge(bool in, bool out) override {
     purges.push_back({in, out});
     if (in) input.clear();
+    if (out) DropSend();
   }
   void SetDTR(bool on) override {
     dtr = on;
@@ -75,6 +101,9 @@ public:
   bool openSucceeds = true;
   bool open = false;
   int writeResult = -1;  // -1: everything is written
+  int failSendAfter = -1;  // a background send fails after so many bytes (-1: it succeeds)
+  bool rts = false;
+  std::vector<std::int64_t> rtsDropTimes;
   bool dtr = false;
   std::vector<bool> dtrHistory;
   std::vector<std::string> openedNames;
@@ -87,7 +116,16 @@ public:
   int configureCount = 0;
 
 private:
+  void DropSend() {
+    if (!transmitter_ || !sendTimer_) return;
+    transmitter_->StopTimer(sendTimer_);
+    sendTimer_ = 0;
+    rts = false;
+  }
   const EventLoop* clock_;
+  EventLoop* transmitter_ = nullptr;
+  int msPerByte_ = 0;
+  EventLoop::Handle sendTimer_ = 0;
 };
 
 // Collects log lines as "CLASS|text".

@@ -75,8 +75,16 @@ TEST(TermiosSerialDevice, TalksThroughAPseudoTerminalAndReportsItsLossOnce) {
   EXPECT_TRUE(device.DTR());
 
   const std::uint8_t request[] = {0xFF, 0xFF, 0x02, 0x80, 0x00, 0x00, 0x82};
+  std::vector<std::pair<bool, int>> sent;
+  device.OnWriteDone = [&](bool ok, int written) { sent.emplace_back(ok, written); };
+  const std::int64_t start = loop.NowMs();
   EXPECT_EQ(7, device.Write(request, 7));
+  EXPECT_TRUE(device.Sending());  // a pty has no line status: its empty queue and the frame's time tell
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(request), 7), pty.Read(7));
+  ASSERT_TRUE(RunUntil(loop, [&] { return !sent.empty(); }));
+  EXPECT_EQ((std::pair<bool, int>(true, 7)), sent[0]);
+  EXPECT_GE(loop.NowMs() - start, 8 * 11 * 1000 / 1200);  // seven characters and the shift register's one
+  EXPECT_FALSE(device.Sending());
 
   std::vector<int> notified;
   std::vector<SerialError> errors;
