@@ -7,7 +7,10 @@
 
 SimWire::SimWire(EventLoop& loop, SimLine& line) : loop_(loop), line_(line) {}
 
-SimWire::~SimWire() { CancelInFlight(); }
+SimWire::~SimWire() {
+  CancelInFlight();
+  if (sendTimer_) loop_.StopTimer(sendTimer_);
+}
 
 void SimWire::CancelInFlight() {
   for (EventLoop::Handle timer : timers_) loop_.StopTimer(timer);
@@ -35,6 +38,7 @@ void SimWire::Close() {
   open_ = false;
   ++generation_;
   CancelInFlight();
+  DropSend();
   rx_.clear();
   if (rts_) SetRTS(false);
 }
@@ -59,8 +63,15 @@ void SimWire::SetDTR(bool on) {
   signals_.push_back({loop_.NowMs(), 'D', on});
 }
 
+void SimWire::DropSend() {
+  if (!sendTimer_) return;
+  loop_.StopTimer(sendTimer_);
+  sendTimer_ = 0;
+  SetRTS(false);
+}
+
 int SimWire::Write(const std::uint8_t* data, int count) {
-  if (!open_ || count <= 0) return 0;
+  if (!open_ || count <= 0 || Sending()) return 0;
   if (!present_) {
     PostError(TSerialErrorKind::WriteFailed, "WriteFile function failed");
     return 0;
@@ -76,6 +87,14 @@ int SimWire::Write(const std::uint8_t* data, int count) {
       answer.DelayMs += requestMs;
       Schedule(answer);
     }
+  }
+  if (background_) {
+    sendTimer_ = loop_.StartTimer(static_cast<int>(PacedOffsetMs(static_cast<std::size_t>(count))), false, [this, count] {
+      sendTimer_ = 0;
+      SetRTS(false);
+      if (OnWriteDone) OnWriteDone(true, count);
+    });
+    return count;
   }
   SetRTS(false);
   return count;
@@ -122,13 +141,14 @@ int SimWire::Read(std::uint8_t* buffer, int maxCount) {
   return n;
 }
 
-void SimWire::Purge(bool input, bool) {
+void SimWire::Purge(bool input, bool output) {
   if (!open_) return;
   if (!present_) {
     PostError(TSerialErrorKind::PurgeFailed, "PurgeComm function failed");
     return;
   }
   if (input) rx_.clear();
+  if (output) DropSend();
 }
 
 void SimWire::LosePort() {
@@ -136,6 +156,7 @@ void SimWire::LosePort() {
   if (!open_) return;
   ++generation_;
   CancelInFlight();
+  DropSend();
   PostError(TSerialErrorKind::ReadFailed, "ReadFile function failed");
 }
 

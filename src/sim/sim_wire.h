@@ -1,6 +1,6 @@
 #pragma once
 // An in-process serial device wired to a simulated line. A write hands the request to the
-// line; the answer comes back through OnReceived from the event loop, either all at once or
+// line (and may leave in the background like a real one); the answer comes back through OnReceived from the event loop, either all at once or
 // paced like a real 1200 bit/s line (11 bits per byte), after the instrument's turnaround.
 // The modem-control lines are recorded so tests can check them; the port can fail to open,
 // vanish while open, and receive bytes nobody asked for.
@@ -28,6 +28,7 @@ public:
   bool IsOpen() const override { return open_; }
   bool Configure(const SerialLineSettings& settings) override;
   int Write(const std::uint8_t* data, int count) override;
+  bool Sending() const override { return sendTimer_ != 0; }
   int BytesWaiting() override { return static_cast<int>(rx_.size()); }
   int Read(std::uint8_t* buffer, int maxCount) override;
   void Purge(bool input, bool output) override;
@@ -38,6 +39,10 @@ public:
   void SetPacing(TPacing pacing) { pacing_ = pacing; }
   // The line sits behind a simulated modem, which takes the written bytes first (none: direct).
   void SetModem(SimModem* modem) { modem_ = modem; }
+  // Writes return at once and the request leaves in the background, 11 bits per byte at
+  // 1200 bit/s, as on the termios device: RTS stays up and Sending() is true until its last byte
+  // is out, then OnWriteDone reports it. Off (the default): the request is out when Write returns.
+  void SetSendInBackground(bool on) { background_ = on; }
   TPacing Pacing() const { return pacing_; }
 
   // Makes Open fail with `error` (an empty text lets it succeed again).
@@ -82,12 +87,16 @@ private:
   void PostError(TSerialErrorKind kind, const std::string& message);
   void CancelInFlight();
   void SetRTS(bool on);
+  // A request leaving in the background is thrown away (RTS drops, no report).
+  void DropSend();
   bool LineSettingsOk() const;
 
   EventLoop& loop_;
   SimLine& line_;
   SimModem* modem_ = nullptr;
   TPacing pacing_ = TPacing::Instant;
+  bool background_ = false;
+  EventLoop::Handle sendTimer_ = 0;
   bool open_ = false;
   bool present_ = true;
   bool dtr_ = false;

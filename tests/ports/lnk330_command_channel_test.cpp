@@ -108,6 +108,36 @@ TEST_F(ModemChannelOnSimLine, InterleavesModemCommandsWithPollingWithoutMixingAn
   EXPECT_EQ(wire->Settings(), SerialLineSettings{}) << "the HART settings are back";
 }
 
+TEST_F(ModemChannelOnSimLine, WithFramesLeavingInTheBackgroundDtrFallsOnlyAfterACommandHasLeft) {
+  wire->SetSendInBackground(true);
+  polling = true;
+  ASSERT_TRUE(SendCommand0());
+  loop.Advance(1000);
+  ASSERT_TRUE(channel->SendReadFwVerAndStatusCmdToModem());
+  ASSERT_TRUE(loop.RunUntil([&] { return !listEnds.empty(); }, 5000));
+  EXPECT_TRUE(listEnds[0]);
+  loop.Advance(1000);
+  polling = false;
+  loop.Advance(1000);
+
+  EXPECT_TRUE(modemErrors.empty());
+  EXPECT_TRUE(hartErrors.empty()) << hartErrors.front();
+  EXPECT_GT(hartAnswers.size(), 2u);
+  for (const auto& a : hartAnswers) EXPECT_TRUE(IsCommand0Answer(a));
+  EXPECT_EQ(modem.Commands, (std::vector<std::string>{"binary 7", "binary 4"}));
+  // DTR takes the modem out of command mode: it must not fall while a frame is still leaving.
+  bool rts = false;
+  int dtrFalls = 0;
+  for (const SimWire::SignalChange& change : wire->Signals()) {
+    if (change.Line == 'R') rts = change.High;
+    if (change.Line == 'D' && !change.High) {
+      ++dtrFalls;
+      EXPECT_FALSE(rts) << "DTR fell at " << change.AtMs << " ms while a frame was leaving";
+    }
+  }
+  EXPECT_GE(dtrFalls, 2);
+}
+
 TEST_F(ModemChannelOnSimLine, DamagedShortSilentAndOverlongAnswersEndInErrors) {
   struct Case {
     SimModem::TFault fault;
