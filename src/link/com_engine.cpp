@@ -283,10 +283,14 @@ void TComEngine::PortWriteDone(bool ok, int written) {
   // has moved on.
   if (FSendingTransaction == 0 || FSendingTransaction != FTransactionSerial || FComState != cst_TX) return;
   FSendingTransaction = 0;
-  if (ok)
-    FrameSent(written);
-  else
+  if (!ok) {
     SendFailed(written, FSendFailureMessage);
+    return;
+  }
+  if (!FrameSent(written)) return;
+  // Bytes that came while the frame was leaving were announced in TX, where they wait; they
+  // are the start of the answer now.
+  if (const int waiting = FComPort->BytesWaiting(); waiting > 0) PortRxChar(waiting);
 }
 
 bool TComEngine::EnterWaiting() {

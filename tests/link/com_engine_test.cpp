@@ -224,6 +224,18 @@ TEST_F(ComEngineTest, TheFirstByteWaitStartsWhenAFrameSentInTheBackgroundHasLeft
   device->Receive(answer);
   loop.Advance(500);
   EXPECT_THAT(answers, ElementsAre(answer));
+
+  // Bytes that come while the frame is still leaving begin the answer once it has left.
+  const std::int64_t sent = loop.NowMs();
+  ASSERT_TRUE(SendFrame());
+  loop.Advance(60);
+  device->Receive(answer);
+  EXPECT_EQ(cst_TX, engine->ComState());
+  loop.Advance(40);
+  EXPECT_EQ(cst_RX, engine->ComState());
+  loop.Advance(500);
+  EXPECT_THAT(answers, ElementsAre(answer, answer));
+  EXPECT_EQ(sent + 100 + 500, answerTimes.back());  // the gap counts from the frame's end
 }
 
 TEST_F(ComEngineTest, ABackgroundSendThatFailsOrIsGivenUpNeverCountsAsSent) {
