@@ -143,6 +143,12 @@ public:
   void HideDeviceMeroAblak(int dev_index);
   void HideAllDeviceMeroAblak();
   void CloseAllDeviceTrendAblak();
+  // Shows the instrument's trend window; the first time, the descriptor's trend notifications are
+  // bound to the polling list (shown: the instrument is polled for it; hidden or closed: no
+  // longer, and polling stops when no window is left to poll for), then the window is made.
+  void ShowDeviceTrendAblak(int index);
+  // Takes the trend reason away and hides the trend window, or frees it.
+  void CloseDeviceTrendAblak(int index, bool freeIt);
   // Polling reasons of the windows (measured-value and trend windows).
   void PollingListAddReason(int devIndex, TPollingItemType type);
   void PollingListRemoveReason(int devIndex, TPollingItemType type);
@@ -385,6 +391,7 @@ private:
   void PollingMaxTimerTick();
   bool DeviceHasMeasWindow(int index) const;
   bool DeviceHasVisibleTrendWindow(int index) const;
+  void TrendWindowGone(int index);
   bool FirePollingStart(int count);
   bool FirePollingEnd();
   bool FirePollingError(const std::string& text, int dev);

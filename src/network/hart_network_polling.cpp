@@ -74,6 +74,37 @@ void THARTNetwork::CloseAllDeviceTrendAblak() {
   if (alive) DevicesPollingResume();
 }
 
+void THARTNetwork::ShowDeviceTrendAblak(int index) {
+  TDev_HartGeneric* slot = GetDevice_(index);
+  if (!slot) return;
+  if (!slot->GetTrendWindow()) {
+    slot->OnTrendWinShow = [this](TDev_HartGeneric& sender, int, int) {
+      PollingListAddReason(sender.GetMyDevID(), pit_TrendWinItem);
+    };
+    slot->OnTrendWinHide = [this](TDev_HartGeneric& sender, int, int) { TrendWindowGone(sender.GetMyDevID()); };
+    slot->OnTrendWinClose = slot->OnTrendWinHide;
+  }
+  slot->ShowDevTrendWin();
+}
+
+void THARTNetwork::CloseDeviceTrendAblak(int index, bool freeIt) {
+  const LifeWatch alive = FLife.Watch();
+  if (!GetDevice_(index) || !GetDevice_(index)->GetTrendWindow()) return;
+  TrendWindowGone(index);
+  if (!alive) return;
+  if (TDev_HartGeneric* slot = GetDevice_(index)) slot->CloseDevTrendWin(freeIt);
+}
+
+void THARTNetwork::TrendWindowGone(int index) {
+  const LifeWatch alive = FLife.Watch();
+  PollingListRemoveReason(index, pit_TrendWinItem);
+  if (!alive || !FPollingInProgress || MeasWindowNumbers() > 0) return;
+  // The window that goes may still count as shown while its notification runs.
+  for (int i = 0; i < DeviceCount(); ++i)
+    if (i != index && DeviceHasVisibleTrendWindow(i)) return;
+  StopPolling(true);
+}
+
 int THARTNetwork::FindPollEntry(int devIndex) const {
   for (std::size_t i = 0; i < FPollingList.size(); ++i)
     if (FPollingList[i].fDev_index == devIndex) return static_cast<int>(i);

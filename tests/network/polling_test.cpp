@@ -233,6 +233,33 @@ TEST_F(PollingOnSimLine, AWindowOpenedForAnInstrumentLeavingTheListIsItsOnlyReas
   EXPECT_FALSE(net->PollingList()[1].fItem_del);
 }
 
+TEST_F(PollingOnSimLine, ATrendWindowIsPolledWhileShownAndPollingStopsWhenTheLastOneGoes) {
+  Detect(2);
+  net->ShowDeviceTrendAblak(0);
+  net->ShowDeviceTrendAblak(1);
+  ASSERT_TRUE(net->DevicesPollingOn_ATMeasWindowMode());
+  ASSERT_EQ(2u, net->PollingList().size());
+  // Hidden: the window stays, its instrument is no longer polled, the other one is.
+  net->CloseDeviceTrendAblak(0, false);
+  ASSERT_TRUE(net->GetDevice_(0)->GetTrendWindow());
+  EXPECT_TRUE(net->PollingStateIsProgress());
+  const int before = sims[0]->RequestCount();
+  const int turns = Count(1, kPollStateTurnAllOk);
+  ASSERT_TRUE(loop.RunUntil([&] { return Count(1, kPollStateTurnAllOk) == turns + 3; }, 60000));
+  EXPECT_LE(sims[0]->RequestCount(), before + 1);  // at most the request on the line
+  // Shown again, it is polled again.
+  net->ShowDeviceTrendAblak(0);
+  const int again = Count(0, kPollStateTurnAllOk);
+  ASSERT_TRUE(loop.RunUntil([&] { return Count(0, kPollStateTurnAllOk) == again + 1; }, 60000));
+  // Freed, then the user closes the last one (the descriptor hides it): polling stops.
+  net->CloseDeviceTrendAblak(0, true);
+  EXPECT_FALSE(net->GetDevice_(0)->GetTrendWindow());
+  EXPECT_TRUE(net->PollingStateIsProgress());
+  net->GetDevice_(1)->GetTrendWindow()->OnClosed();
+  ASSERT_TRUE(loop.RunUntil([&] { return polEnds == 1; }, 10000));
+  EXPECT_FALSE(net->GetDevice_(1)->GetTrendWindow()->IsWindowVisible());
+}
+
 TEST_F(PollingOnSimLine, APortThatIsGoneStopsPolling) {
   Detect(1);
   net->ShowDeviceMeroAblak(0, {});
