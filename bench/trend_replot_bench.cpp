@@ -28,22 +28,24 @@ long ResidentBytes() {
 void Fill(TTrendSamples& samples, int count) {
   samples.Reserve(static_cast<std::size_t>(count));
   std::vector<float> values(kSeries);
-  for (int i = 0; i < count; ++i) {
+  // 64-bit arithmetic: with an int, i * 7919 overflows from i = 271 183 on, and the compiler may
+  // then drop the loop's end test (it did: the fill never ended and took all memory).
+  for (std::int64_t i = 0; i < count; ++i) {
     for (int s = 0; s < kSeries; ++s)
-      values[static_cast<std::size_t>(s)] =
-          static_cast<float>(5.0 + s + 3.0 * std::sin(i / (900.0 + 100 * s)) + 0.01 * ((i * 7919 + s * 104729) % 200 - 100));
+      values[static_cast<std::size_t>(s)] = static_cast<float>(5.0 + s + 3.0 * std::sin(static_cast<double>(i) / (900.0 + 100 * s)) +
+                                                               0.01 * static_cast<double>((i * 7919 + s * 104729) % 200 - 100));
     samples.Add(kStart + i, values);
   }
 }
 
 struct LongChart {
-  LongChart() : model(CreateTrendModel("THARTGenTrendWindow")), samples(kSeries), chart(*model) {
+  LongChart() : model(CreateTrendModel("THARTGenTrendWindow")), samples(kSeries), chart(*model, samples) {
     for (int s = 0; s < kSeries; ++s) chart.SetSeriesShown(s, true);
     chart.setGeometry(0, 0, 1200, 600);
     chart.show();
     const long before = ResidentBytes();
     Fill(samples, kSamples);
-    chart.AppendSamples(samples, 0);
+    chart.SamplesAdded(0);
     bytesPerSample = static_cast<double>(ResidentBytes() - before) / kSamples;
     chart.replot(QCustomPlot::rpImmediateRefresh);
   }
@@ -53,9 +55,10 @@ struct LongChart {
   double bytesPerSample = 0;
 };
 
+// Made once and never freed: a widget must not outlive the application, which main() ends.
 LongChart& Chart() {
-  static LongChart chart;
-  return chart;
+  static LongChart* chart = new LongChart;
+  return *chart;
 }
 
 void BM_Replot5Series2MSamples(benchmark::State& state) {
@@ -64,7 +67,7 @@ void BM_Replot5Series2MSamples(benchmark::State& state) {
   state.counters["samples_per_series"] = kSamples;
   state.counters["bytes_per_sample"] = c.bytesPerSample;
   state.counters["store_bytes_per_sample"] = sizeof(std::int64_t) + kSeries * sizeof(float);
-  state.counters["chart_bytes_per_sample"] = kSeries * sizeof(QCPGraphData);
+  state.counters["chart_bytes_per_sample"] = kSeries * 2.0 * sizeof(float) / TTrendSeries::kBlock;
 }
 BENCHMARK(BM_Replot5Series2MSamples)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -74,7 +77,7 @@ void BM_AppendOneSampleAndReplot(benchmark::State& state) {
   std::vector<float> values(kSeries, 5.0f);
   for (auto _ : state) {
     c.samples.Add(kStart + c.samples.Count(), values);
-    c.chart.AppendSamples(c.samples, c.samples.Count() - 1);
+    c.chart.SamplesAdded(c.samples.Count() - 1);
     c.chart.replot(QCustomPlot::rpImmediateRefresh);
   }
 }

@@ -4,6 +4,7 @@
 #include "app/device_waiting_form.h"
 #include "app/log_window.h"
 #include "app/node_list_form.h"
+#include "app/node_trend_actions.h"
 #include "app/project_window.h"
 #include "app/prompt_service.h"
 #include "app/splash_screen.h"
@@ -61,6 +62,7 @@ Qt::DockWidgetArea AreaOfSite(int site) {
 MainWindow::MainWindow(EventLoop& loop, TProgramSettings& settings, const StartOptions& options)
     : loop_(loop), settings_(settings), options_(options) {
   setObjectName(QStringLiteral("MainForm"));
+  InstallTrendWindows(settings_);
   mainForm_ = settings_.ReadMainForm(options_.LogFormOn);
   if (settings_.Ini().SectionExists(TNodeNetworkSettingsHolder::kSectionName)) {
     std::vector<std::string> notes;
@@ -112,6 +114,7 @@ MainWindow::~MainWindow() {
   delete splash_;
   ports_->UnRegisterEventLink(&portLink_);
   ports_.reset();
+  RemoveTrendWindows();
 }
 
 void MainWindow::SetPortListSetup(std::function<void(TCommunicationPortList&)> setup) { PortListSetup() = std::move(setup); }

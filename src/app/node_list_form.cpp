@@ -2,6 +2,7 @@
 
 #include "app/device_table_model.h"
 #include "app/device_waiting_form.h"
+#include "app/node_trend_actions.h"
 #include "app/prompt_service.h"
 #include "app/scanning_network_form.h"
 #include "core/format.h"
@@ -108,6 +109,8 @@ NodeListForm::NodeListForm(EventLoop& loop, int nodeID, TLogModel& log, QWidget*
   });
 
   BuildActions();
+  trendActions_ = new NodeTrendActions(*this);
+  connect(trendActions_, &NodeTrendActions::WindowsChanged, this, &NodeListForm::UpdateActions);
   WireEngine();
   WireNetwork();
   Retranslate();
@@ -228,6 +231,7 @@ void NodeListForm::Retranslate() {
   allMeasOn_->setText(tr("All measuring window On"));
   allMeasClose_->setText(tr("Close all measure window"));
   selectInvert_->setText(tr("Select invert"));
+  trendActions_->Retranslate();
   setWindowTitle(Caption());
   emit CaptionChanged();
 }
@@ -248,7 +252,7 @@ void NodeListForm::UpdateActions() {
   detect_->setEnabled(!busy && !polling);
   stopDetect_->setEnabled(detecting);
   nodeSettings_->setEnabled(!detecting);
-  polling_->setEnabled(!busy && (polling || rows_.AnyChecked()));
+  polling_->setEnabled(!busy && (polling || rows_.AnyChecked() || FHartNetworks->TrendWindowNumbers() > 0));
   polling_->setChecked(polling);
   connect_->setEnabled(!engine_->Connected());
   disconnect_->setEnabled(engine_->Connected());
@@ -260,6 +264,7 @@ void NodeListForm::UpdateActions() {
   // While a batch runs its waiting window is the only thing to press.
   table_->setEnabled(!FErrorModem && !batchRunning_);
   toolbar_->setEnabled(!batchRunning_);
+  trendActions_->Refresh(!busy);
 }
 
 void NodeListForm::WireEngine() {
@@ -441,6 +446,10 @@ bool NodeListForm::OpenPortForActivity() {
 
 void NodeListForm::NodeDetectStart() {
   if (!detect_->isEnabled() || FHartNetworks->DetectingIsProgress()) return;
+  if (trendActions_->AnyArchiveBusy()) {
+    Tell(int(PromptKind::Warning), NodeTrendActions::tr(NodeTrendActions::kDetectWhileRecording));
+    return;
+  }
   FHartNetworks->HideAllDeviceMeroAblak();
   if (PollingIsOn()) FHartNetworks->DevicesPollingStop();
   rows_.Clear();

@@ -18,6 +18,7 @@
 class DeviceTableModel;
 class DeviceWaitingForm;
 class LinePorts;
+class NodeTrendActions;
 class QAction;
 class QLabel;
 class QTableView;
@@ -69,6 +70,7 @@ public:
   QAction* NodeSettingsAction() const { return nodeSettings_; }
   QAction* LogWindowAction() const { return logWindow_; }
   QLabel* StatusPanel(int index) const { return panels_[index]; }
+  NodeTrendActions* TrendActions() const { return trendActions_; }
 
   // Polling progress states of an instrument that waits (besides those of the network).
   enum { kPollStateWaitNextCmd = 9, kPollStateWaitNextDevice = 10, kPollStateWaitNextCycle = 11 };
@@ -161,4 +163,5 @@ private:
   QAction* allMeasOn_;
   QAction* allMeasClose_;
   QAction* selectInvert_;
+  NodeTrendActions* trendActions_ = nullptr;
 };

@@ -17,7 +17,7 @@ struct ButtonMap {
 constexpr ButtonMap kButtons[] = {
     {pb_OK, QMessageBox::Ok},         {pb_Cancel, QMessageBox::Cancel}, {pb_Yes, QMessageBox::Yes},
     {pb_No, QMessageBox::No},         {pb_Retry, QMessageBox::Retry},   {pb_Ignore, QMessageBox::Ignore},
-    {pb_Abort, QMessageBox::Abort},
+    {pb_Abort, QMessageBox::Abort},   {pb_YesToAll, QMessageBox::YesToAll}, {pb_NoToAll, QMessageBox::NoToAll},
 };
 
 QMessageBox::Icon IconOf(PromptKind kind) {

@@ -22,6 +22,8 @@ enum PromptButton : int {
   pb_Retry = 1 << 4,
   pb_Ignore = 1 << 5,
   pb_Abort = 1 << 6,
+  pb_YesToAll = 1 << 7,
+  pb_NoToAll = 1 << 8,
 };
 
 struct PromptRequest {

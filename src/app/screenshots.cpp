@@ -4,6 +4,7 @@
 #include "app/log_window.h"
 #include "app/main_window.h"
 #include "app/node_list_form.h"
+#include "app/trend_screenshot.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,6 +93,7 @@ void TakeScreenshots(MainWindow& window, const QString& folder, std::function<vo
                     dialog->adjustSize();
                     ok &= Save(dialog, folder, QStringLiteral("add-network-dialog.png"));
                     dialog->reject();
+                    ok &= SaveTrendScreenshot(folder);
                     done(ok ? 0 : 1);
                   });
                 },

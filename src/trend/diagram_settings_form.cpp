@@ -19,6 +19,7 @@
 #include "core/format.h"
 #include "core/ini_file.h"
 #include "trend/trend_chart.h"
+#include "trend/trend_series.h"
 #include "trend/trend_prompt.h"
 
 namespace {
@@ -32,10 +33,20 @@ std::string& SettingsFile() {
 
 QCPAxis* BottomAxis(TTrendChart* chart) { return chart->xAxis; }
 
+struct TSharedSettings {
+  IniFile* Ini = nullptr;
+  std::function<bool()> Save;
+};
+TSharedSettings& Shared() {
+  static TSharedSettings shared;
+  return shared;
+}
+
 }  // namespace
 
 void SetDiagramSettingsFile(const std::string& path) { SettingsFile() = path; }
 const std::string& DiagramSettingsFile() { return SettingsFile(); }
+void SetDiagramSettingsIni(IniFile* ini, std::function<bool()> save) { Shared() = {ini, std::move(save)}; }
 
 long long WindowsColourValue(const QColor& c) {
   return static_cast<long long>(c.red()) | (static_cast<long long>(c.green()) << 8) | (static_cast<long long>(c.blue()) << 16);
@@ -82,16 +93,32 @@ TGenDiagramSettingsForm::TGenDiagramSettingsForm(QWidget* parent) : QDialog(pare
   auto* background = new QWidget;
   auto* backForm = new QFormLayout(background);
   FBackStart = ColourButton(Qt::white);
+  FBackMiddle = ColourButton(Qt::white);
   FBackEnd = ColourButton(Qt::white);
+  FBackNoMiddle = new QCheckBox(tr("No Middle"));
+  FSubColour = ColourButton(Qt::white);
+  FSubVisible = new QCheckBox(tr("Visible Sub Gradient Colour"));
   backForm->addRow(tr("Start Colour"), FBackStart);
+  backForm->addRow(tr("Middle Colour"), FBackMiddle);
+  backForm->addRow(FBackNoMiddle);
   backForm->addRow(tr("End Colour"), FBackEnd);
+  backForm->addRow(tr("Sub Gradient Colour"), FSubColour);
+  backForm->addRow(FSubVisible);
   AddPage(nullptr, tr("Background Settings"), tr("Diagram - Background  Settings"), background);
   auto* legend = new QWidget;
   auto* legendForm = new QFormLayout(legend);
   FLegendVisible = new QCheckBox(tr("Legend visible"));
   FLegendTransparent = new QCheckBox(tr("Transparens"));
+  FLegendStart = ColourButton(Qt::white);
+  FLegendMiddle = ColourButton(Qt::white);
+  FLegendEnd = ColourButton(Qt::white);
+  FLegendNoMiddle = new QCheckBox(tr("No Middle"));
   legendForm->addRow(FLegendVisible);
   legendForm->addRow(FLegendTransparent);
+  legendForm->addRow(tr("Start Colour"), FLegendStart);
+  legendForm->addRow(tr("Middle Colour"), FLegendMiddle);
+  legendForm->addRow(FLegendNoMiddle);
+  legendForm->addRow(tr("End Colour"), FLegendEnd);
   AddPage(nullptr, tr("Legend Settings"), tr("Diagram - Legend Settings"), legend);
   auto* bottom = new QWidget;
   auto* bottomForm = new QFormLayout(bottom);
@@ -100,12 +127,56 @@ TGenDiagramSettingsForm::TGenDiagramSettingsForm(QWidget* parent) : QDialog(pare
   AddPage(nullptr, tr("Horizontal Axis Settings"), tr("Diagram - Horizontal Axis Settings"), bottom);
   AddPage(nullptr, tr("Vertical Axis Settings"), tr("Diagram - Vertical Axis Settings"), new QWidget);
   FAxisRoot = FTree->topLevelItem(FTree->topLevelItemCount() - 1);
-  AddPage(nullptr, tr("All Series Settings"), tr("Diagram - All Series Settings"), new QWidget);
+  auto* allSeries = new QWidget;
+  FAllSeries = MakeSeriesFrame(new QFormLayout(allSeries), [this](int kind) { AllSeriesChanged(kind); });
+  AddPage(nullptr, tr("All Series Settings"), tr("Diagram - All Series Settings"), allSeries);
   FSeriesRoot = FTree->topLevelItem(FTree->topLevelItemCount() - 1);
 
   connect(FTitleText, &QLineEdit::textEdited, this, &TGenDiagramSettingsForm::Changed);
-  for (QCheckBox* box : {FTitleVisible, FLegendVisible, FLegendTransparent})
+  for (QCheckBox* box : {FTitleVisible, FLegendVisible, FLegendTransparent, FBackNoMiddle, FSubVisible, FLegendNoMiddle})
     connect(box, &QCheckBox::toggled, this, &TGenDiagramSettingsForm::Changed);
+  connect(FBackNoMiddle, &QCheckBox::toggled, FBackMiddle, &QWidget::setDisabled);
+  connect(FLegendNoMiddle, &QCheckBox::toggled, FLegendMiddle, &QWidget::setDisabled);
+}
+
+TGenDiagramSettingsForm::TSeriesControls TGenDiagramSettingsForm::MakeSeriesFrame(QFormLayout* form,
+                                                                                  std::function<void(int kind)> changed) {
+  TSeriesControls c;
+  c.Colour = ColourButton(Qt::red, [changed] { changed(0); });
+  c.Width = new QSpinBox;
+  c.Width->setRange(1, 15);
+  c.Marks = new QCheckBox(tr("Marks On"));
+  c.Points = new QCheckBox(tr("Points Visible"));
+  c.PointSize = new QSpinBox;
+  c.PointSize->setRange(4, 25);
+  form->addRow(tr("Series Colour:"), c.Colour);
+  form->addRow(tr("Series Width:"), c.Width);
+  form->addRow(c.Marks);
+  form->addRow(c.Points);
+  form->addRow(tr("Point Size:"), c.PointSize);
+  // Values the program sets raise nothing.
+  auto raise = [this, changed](int kind) {
+    if (!FFilling) changed(kind);
+  };
+  connect(c.Width, &QSpinBox::valueChanged, this, [raise] { raise(1); });
+  connect(c.Marks, &QCheckBox::toggled, this, [raise] { raise(2); });
+  connect(c.Points, &QCheckBox::toggled, this, [raise] { raise(3); });
+  connect(c.PointSize, &QSpinBox::valueChanged, this, [raise] { raise(3); });
+  return c;
+}
+
+void TGenDiagramSettingsForm::AllSeriesChanged(int kind) {
+  // Copied to every series frame first (the pattern, kind 4, is not copied).
+  for (TSeriesControls& c : FSeries) {
+    if (kind == 0) SetButtonColour(c.Colour, ButtonColour(FAllSeries.Colour));
+    if (kind == 1) c.Width->setValue(FAllSeries.Width->value());
+    if (kind == 2) c.Marks->setChecked(FAllSeries.Marks->isChecked());
+    if (kind == 3) {
+      c.Points->setChecked(FAllSeries.Points->isChecked());
+      c.PointSize->setValue(FAllSeries.PointSize->value());
+    }
+  }
+  Changed();
 }
 
 TGenDiagramSettingsForm::~TGenDiagramSettingsForm() = default;
@@ -135,20 +206,27 @@ QWidget* TGenDiagramSettingsForm::AddPage(QTreeWidgetItem* parent, const QString
   return holder;
 }
 
-QPushButton* TGenDiagramSettingsForm::ColourButton(const QColor& colour) {
+QPushButton* TGenDiagramSettingsForm::ColourButton(const QColor& colour, std::function<void()> changed) {
   auto* button = new QPushButton;
   button->setFixedWidth(60);
   SetButtonColour(button, colour);
-  connect(button, &QPushButton::clicked, this, [this, button] {
+  if (!changed) changed = [this] { Changed(); };
+  FColourChanged[button] = changed;
+  connect(button, &QPushButton::clicked, this, [this, button, changed] {
     auto* dialog = new QColorDialog(ButtonColour(button), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QColorDialog::colorSelected, this, [this, button](const QColor& chosen) {
+    connect(dialog, &QColorDialog::colorSelected, this, [button, changed](const QColor& chosen) {
       SetButtonColour(button, chosen);
-      Changed();
+      changed();
     });
     dialog->open();
   });
   return button;
+}
+
+void TGenDiagramSettingsForm::ChooseColour(QPushButton* button, const QColor& colour) {
+  SetButtonColour(button, colour);
+  if (auto found = FColourChanged.find(button); found != FColourChanged.end()) found->second();
 }
 
 void TGenDiagramSettingsForm::SetButtonColour(QPushButton* button, const QColor& colour) {
@@ -172,6 +250,17 @@ std::string TGenDiagramSettingsForm::AxisSection(int id) const {
 
 std::string TGenDiagramSettingsForm::SeriesSection(int index) const {
   return FSaveLoadSettingsSectionName + Format(".Series_%0.2d", {index});
+}
+
+IniFile* TGenDiagramSettingsForm::SettingsIni(IniFile& own, bool forWriting) const {
+  // A file named for this dialog is its own; otherwise the program's shared copy, if there is one.
+  if (FSaveLoadSettingsFileName.empty() && Shared().Ini) return Shared().Ini;
+  const std::string& file = SaveLoadSettingsFileName();
+  if (file.empty()) return nullptr;
+  own.SetFileName(file);
+  // Writing keeps what other parts of the program wrote there; reading needs the file.
+  if (!own.Load() && !forWriting) return nullptr;
+  return &own;
 }
 
 // ---- binding ----
@@ -246,7 +335,8 @@ void TGenDiagramSettingsForm::BuildItemsFromChart() {
     form->addRow(tr("Minimum"), minRow);
     form->addRow(tr("Maximum"), maxRow);
     form->addRow(c.Inverted);
-    AddPage(FAxisRoot, name + " " + tr("Axis"), tr("Diagram - %1 Axis Settings").arg(name), page);
+    AddPage(FAxisRoot, FAxisNameAddAllMenuItem ? name + " " + tr("Axis") : name, tr("Diagram - %1 Axis Settings").arg(name),
+            page);
     QCheckBox *automatic = c.Automatic, *autoMin = c.AutoMin, *autoMax = c.AutoMax;
     QDoubleSpinBox *minimum = c.Minimum, *maximum = c.Maximum;
     connect(automatic, &QCheckBox::toggled, this, [=, this](bool on) {
@@ -275,24 +365,14 @@ void TGenDiagramSettingsForm::BuildItemsFromChart() {
     c.Graph = FMyChart->Series(i);
     const QString name = FMyChart->SeriesTitle(i);
     auto* page = new QWidget;
-    auto* form = new QFormLayout(page);
-    c.Colour = ColourButton(Qt::red);
-    c.Width = new QSpinBox;
-    c.Width->setRange(1, 15);
-    c.Marks = new QCheckBox(tr("Marks On"));
-    c.Points = new QCheckBox(tr("Points Visible"));
-    c.PointSize = new QSpinBox;
-    c.PointSize->setRange(4, 25);
-    form->addRow(tr("Series Colour:"), c.Colour);
-    form->addRow(tr("Series Width:"), c.Width);
-    form->addRow(c.Marks);
-    form->addRow(c.Points);
-    form->addRow(tr("Point Size:"), c.PointSize);
-    AddPage(FSeriesRoot, name + " " + tr("Series"), tr("Diagram - %1 Series Settings").arg(name), page);
-    connect(c.Width, &QSpinBox::valueChanged, this, &TGenDiagramSettingsForm::Changed);
-    connect(c.PointSize, &QSpinBox::valueChanged, this, &TGenDiagramSettingsForm::Changed);
-    connect(c.Marks, &QCheckBox::toggled, this, &TGenDiagramSettingsForm::Changed);
-    connect(c.Points, &QCheckBox::toggled, this, &TGenDiagramSettingsForm::Changed);
+    const TSeriesControls frame = MakeSeriesFrame(new QFormLayout(page), [this](int) { Changed(); });
+    c.Colour = frame.Colour;
+    c.Width = frame.Width;
+    c.Marks = frame.Marks;
+    c.Points = frame.Points;
+    c.PointSize = frame.PointSize;
+    AddPage(FSeriesRoot, FSeriesNameAddAllMenutItem ? name + " " + tr("Series") : name,
+            tr("Diagram - %1 Series Settings").arg(name), page);
     FSeries.push_back(c);
   }
   RefreshControlsFromChart();
@@ -305,13 +385,20 @@ void TGenDiagramSettingsForm::RefreshControlsFromChart() {
   FTitleText->setText(FMyChart->TitleElement()->text());
   FTitleVisible->setChecked(FMyChart->TitleElement()->visible());
   SetButtonColour(FTitleColour, FMyChart->TitleElement()->textColor());
+  const TTrendChart::TLook& look = FMyChart->Look();
   FLegendVisible->setChecked(FMyChart->legend->visible());
-  FLegendTransparent->setChecked(FMyChart->legend->brush().style() == Qt::NoBrush);
+  FLegendTransparent->setChecked(look.LegendTransparent);
   SetButtonColour(FBottomColour, BottomAxis(FMyChart)->labelColor());
-  const QBrush back = FMyChart->axisRect()->backgroundBrush();
-  const QGradient* gradient = back.gradient();
-  SetButtonColour(FBackStart, gradient ? gradient->stops().first().second : (back.style() == Qt::NoBrush ? QColor(Qt::white) : back.color()));
-  SetButtonColour(FBackEnd, gradient ? gradient->stops().last().second : ButtonColour(FBackStart));
+  SetButtonColour(FBackStart, look.BackStart);
+  SetButtonColour(FBackMiddle, look.BackMiddle.isValid() ? look.BackMiddle : look.BackStart);
+  FBackNoMiddle->setChecked(!look.BackMiddle.isValid());
+  SetButtonColour(FBackEnd, look.BackEnd);
+  SetButtonColour(FSubColour, look.SubColour);
+  FSubVisible->setChecked(look.SubVisible);
+  SetButtonColour(FLegendStart, look.LegendStart);
+  SetButtonColour(FLegendMiddle, look.LegendMiddle.isValid() ? look.LegendMiddle : look.LegendStart);
+  FLegendNoMiddle->setChecked(!look.LegendMiddle.isValid());
+  SetButtonColour(FLegendEnd, look.LegendEnd);
   for (TAxisControls& c : FAxes) {
     const TTrendChart::TAxisScaling& s = FMyChart->Scaling(c.Axis);
     SetButtonColour(c.Colour, c.Axis->labelColor());
@@ -327,9 +414,23 @@ void TGenDiagramSettingsForm::RefreshControlsFromChart() {
   for (TSeriesControls& c : FSeries) {
     SetButtonColour(c.Colour, c.Graph->pen().color());
     c.Width->setValue(qMax(1, c.Graph->pen().width()));
-    c.Marks->setChecked(c.Graph->property("marks").toBool());
+    c.Marks->setChecked(c.Graph->Marks());
     c.Points->setChecked(c.Graph->scatterStyle().shape() != QCPScatterStyle::ssNone);
     c.PointSize->setValue(qBound(4, static_cast<int>(c.Graph->scatterStyle().size()), 25));
+  }
+  // The all-series frame: its defaults, then what series 0 has.
+  SetButtonColour(FAllSeries.Colour, Qt::red);
+  FAllSeries.Width->setValue(1);
+  FAllSeries.Marks->setChecked(false);
+  FAllSeries.Points->setChecked(true);
+  FAllSeries.PointSize->setValue(4);
+  if (!FSeries.empty()) {
+    const TSeriesControls& first = FSeries.front();
+    SetButtonColour(FAllSeries.Colour, ButtonColour(first.Colour));
+    FAllSeries.Width->setValue(first.Width->value());
+    FAllSeries.Marks->setChecked(first.Marks->isChecked());
+    FAllSeries.Points->setChecked(first.Points->isChecked());
+    FAllSeries.PointSize->setValue(first.PointSize->value());
   }
   FFilling = false;
   FSettingsChanged = false;
@@ -343,13 +444,20 @@ void TGenDiagramSettingsForm::ApplyToChart() {
   FMyChart->TitleElement()->setText(FTitleText->text());
   FMyChart->TitleElement()->setVisible(FTitleVisible->isChecked());
   FMyChart->TitleElement()->setTextColor(ButtonColour(FTitleColour));
-  QLinearGradient gradient(0, 0, 0, 1);
-  gradient.setCoordinateMode(QGradient::ObjectMode);
-  gradient.setColorAt(0, ButtonColour(FBackStart));
-  gradient.setColorAt(1, ButtonColour(FBackEnd));
-  FMyChart->axisRect()->setBackground(QBrush(gradient));
+  TTrendChart::TLook look = FMyChart->Look();
+  look.BackStart = ButtonColour(FBackStart);
+  look.BackMiddle = FBackNoMiddle->isChecked() ? QColor() : ButtonColour(FBackMiddle);
+  look.BackEnd = ButtonColour(FBackEnd);
+  look.SubColour = ButtonColour(FSubColour);
+  look.SubVisible = FSubVisible->isChecked();
   FMyChart->legend->setVisible(FLegendVisible->isChecked());
-  if (FLegendVisible->isChecked()) FMyChart->legend->setBrush(FLegendTransparent->isChecked() ? Qt::NoBrush : QBrush(Qt::white));
+  if (FLegendVisible->isChecked()) {
+    look.LegendTransparent = FLegendTransparent->isChecked();
+    look.LegendStart = ButtonColour(FLegendStart);
+    look.LegendMiddle = FLegendNoMiddle->isChecked() ? QColor() : ButtonColour(FLegendMiddle);
+    look.LegendEnd = ButtonColour(FLegendEnd);
+  }
+  FMyChart->SetLook(look);
   BottomAxis(FMyChart)->setLabelColor(ButtonColour(FBottomColour));
   for (TAxisControls& c : FAxes) {
     TTrendChart::TAxisScaling& s = FMyChart->Scaling(c.Axis);
@@ -367,7 +475,7 @@ void TGenDiagramSettingsForm::ApplyToChart() {
   }
   for (TSeriesControls& c : FSeries) {
     c.Graph->setPen(QPen(ButtonColour(c.Colour), c.Width->value()));
-    c.Graph->setProperty("marks", c.Marks->isChecked());
+    c.Graph->SetMarks(c.Marks->isChecked());
     c.Graph->setScatterStyle(c.Points->isChecked() ? QCPScatterStyle(QCPScatterStyle::ssDiamond, c.PointSize->value())
                                                    : QCPScatterStyle(QCPScatterStyle::ssNone, c.PointSize->value()));
   }
@@ -378,25 +486,28 @@ void TGenDiagramSettingsForm::ApplyToChart() {
 }
 
 bool TGenDiagramSettingsForm::WriteDiagramSettings() {
-  const std::string& file = SaveLoadSettingsFileName();
-  if (file.empty() || FSaveLoadSettingsSectionName.empty() || !FMyChart) return false;
-  IniFile ini(file);
-  ini.Load();  // keeps what other parts of the program wrote there
+  if (FSaveLoadSettingsSectionName.empty() || !FMyChart) return false;
+  IniFile own;
+  IniFile* target = SettingsIni(own, true);
+  if (!target) return false;
+  IniFile& ini = *target;
   const std::string& s = FSaveLoadSettingsSectionName;
   QCPTextElement* title = FMyChart->TitleElement();
   ini.WriteString(s, "Title_Name", title->text().toStdString());
   ini.WriteBool(s, "Title_Visible", title->visible());
   ini.WriteInteger(s, "Title_Color", WindowsColourValue(title->textColor()));
-  ini.WriteInteger(s, "Background_Start_Color", WindowsColourValue(ButtonColour(FBackStart)));
-  ini.WriteInteger(s, "Background_End_Color", WindowsColourValue(ButtonColour(FBackEnd)));
-  ini.WriteInteger(s, "Background_Middle_Color", kNoColour);
-  ini.WriteBool(s, "Background_Sub_Visble", true);
-  ini.WriteInteger(s, "Background_Sub_Color", WindowsColourValue(Qt::white));
+  const TTrendChart::TLook& look = FMyChart->Look();
+  auto colourOrNone = [](const QColor& c) { return c.isValid() ? WindowsColourValue(c) : kNoColour; };
+  ini.WriteInteger(s, "Background_Start_Color", WindowsColourValue(look.BackStart));
+  ini.WriteInteger(s, "Background_End_Color", WindowsColourValue(look.BackEnd));
+  ini.WriteInteger(s, "Background_Middle_Color", colourOrNone(look.BackMiddle));
+  ini.WriteBool(s, "Background_Sub_Visble", look.SubVisible);
+  ini.WriteInteger(s, "Background_Sub_Color", WindowsColourValue(look.SubColour));
   ini.WriteBool(s, "Legends_Visible", FMyChart->legend->visible());
-  ini.WriteBool(s, "Legends_Transparant", FMyChart->legend->brush().style() == Qt::NoBrush);
-  ini.WriteInteger(s, "Legends_Start_Color", WindowsColourValue(Qt::white));
-  ini.WriteInteger(s, "Legends_End_Color", WindowsColourValue(Qt::white));
-  ini.WriteInteger(s, "Legends_Middle_Color", kNoColour);
+  ini.WriteBool(s, "Legends_Transparant", look.LegendTransparent);
+  ini.WriteInteger(s, "Legends_Start_Color", WindowsColourValue(look.LegendStart));
+  ini.WriteInteger(s, "Legends_End_Color", WindowsColourValue(look.LegendEnd));
+  ini.WriteInteger(s, "Legends_Middle_Color", colourOrNone(look.LegendMiddle));
   ini.WriteInteger(s + ".Bottom_Axis", "Axis_Color", WindowsColourValue(BottomAxis(FMyChart)->labelColor()));
   for (const TAxisControls& c : FAxes) {
     const std::string section = AxisSection(c.Id);
@@ -416,36 +527,46 @@ bool TGenDiagramSettingsForm::WriteDiagramSettings() {
   }
   for (const TSeriesControls& c : FSeries) {
     const std::string section = SeriesSection(c.Index);
-    ini.WriteBool(section, "Series_Marks_Visible", c.Graph->property("marks").toBool());
+    ini.WriteBool(section, "Series_Marks_Visible", c.Graph->Marks());
     ini.WriteInteger(section, "Series_Color", WindowsColourValue(c.Graph->pen().color()));
     ini.WriteInteger(section, "Series_Width", c.Graph->pen().width());
     ini.WriteBool(section, "Series_Point_Visible", c.Graph->scatterStyle().shape() != QCPScatterStyle::ssNone);
     ini.WriteInteger(section, "Series_Point_Size", static_cast<long long>(c.Graph->scatterStyle().size()));
   }
-  return ini.Save();
+  if (FSelectedItemOn) ini.WriteInteger(s + ".SelectedItemProperties", "Selected_Item_Color", WindowsColourValue(FSelectedItemColor));
+  return target == &own ? own.Save() : !Shared().Save || Shared().Save();
 }
 
 bool TGenDiagramSettingsForm::ReadDiagramSettings() {
-  const std::string& file = SaveLoadSettingsFileName();
-  if (file.empty() || FSaveLoadSettingsSectionName.empty() || !FMyChart) return false;
-  IniFile ini(file);
-  if (!ini.Load()) return false;
+  if (FSaveLoadSettingsSectionName.empty() || !FMyChart) return false;
+  IniFile own;
+  const IniFile* source = SettingsIni(own, false);
+  if (!source) return false;
+  const IniFile& ini = *source;
   const std::string& s = FSaveLoadSettingsSectionName;
   auto has = [&](const std::string& section, const char* key) { return ini.ValueExists(section, key); };
   QCPTextElement* title = FMyChart->TitleElement();
   if (has(s, "Title_Name")) title->setText(QString::fromStdString(ini.ReadString(s, "Title_Name")));
   if (has(s, "Title_Visible")) title->setVisible(ini.ReadBool(s, "Title_Visible", true));
   if (has(s, "Title_Color")) title->setTextColor(ColourOfWindowsValue(ini.ReadInteger(s, "Title_Color", 0)));
-  if (has(s, "Background_Start_Color") || has(s, "Background_End_Color")) {
-    QLinearGradient gradient(0, 0, 0, 1);
-    gradient.setCoordinateMode(QGradient::ObjectMode);
-    gradient.setColorAt(0, ColourOfWindowsValue(ini.ReadInteger(s, "Background_Start_Color", 0xFFFFFF)));
-    gradient.setColorAt(1, ColourOfWindowsValue(ini.ReadInteger(s, "Background_End_Color", 0xFFFFFF)));
-    FMyChart->axisRect()->setBackground(QBrush(gradient));
-  }
+  TTrendChart::TLook look = FMyChart->Look();
+  const long long window = WindowsColourValue(palette().color(QPalette::Base));
+  auto colour = [&](const char* key, QColor& target, bool noneAllowed) {
+    if (!has(s, key)) return;
+    const long long value = ini.ReadInteger(s, key, window);
+    target = noneAllowed && value == kNoColour ? QColor() : ColourOfWindowsValue(value);
+  };
+  colour("Background_Start_Color", look.BackStart, false);
+  colour("Background_End_Color", look.BackEnd, false);
+  colour("Background_Middle_Color", look.BackMiddle, true);
+  if (has(s, "Background_Sub_Visble")) look.SubVisible = ini.ReadBool(s, "Background_Sub_Visble", true);
+  colour("Background_Sub_Color", look.SubColour, false);
   if (has(s, "Legends_Visible")) FMyChart->legend->setVisible(ini.ReadBool(s, "Legends_Visible", true));
-  if (has(s, "Legends_Transparant"))
-    FMyChart->legend->setBrush(ini.ReadBool(s, "Legends_Transparant", true) ? Qt::NoBrush : QBrush(Qt::white));
+  if (has(s, "Legends_Transparant")) look.LegendTransparent = ini.ReadBool(s, "Legends_Transparant", true);
+  colour("Legends_Start_Color", look.LegendStart, false);
+  colour("Legends_End_Color", look.LegendEnd, false);
+  colour("Legends_Middle_Color", look.LegendMiddle, true);
+  FMyChart->SetLook(look);
   if (has(s + ".Bottom_Axis", "Axis_Color"))
     BottomAxis(FMyChart)->setLabelColor(ColourOfWindowsValue(ini.ReadInteger(s + ".Bottom_Axis", "Axis_Color", 0)));
   for (const TAxisControls& c : FAxes) {
@@ -471,13 +592,15 @@ bool TGenDiagramSettingsForm::ReadDiagramSettings() {
     if (has(section, "Series_Color")) pen.setColor(ColourOfWindowsValue(ini.ReadInteger(section, "Series_Color", 0x0000FF)));
     if (has(section, "Series_Width")) pen.setWidth(static_cast<int>(ini.ReadInteger(section, "Series_Width", 1)));
     c.Graph->setPen(pen);
-    if (has(section, "Series_Marks_Visible")) c.Graph->setProperty("marks", ini.ReadBool(section, "Series_Marks_Visible", true));
+    if (has(section, "Series_Marks_Visible")) c.Graph->SetMarks(ini.ReadBool(section, "Series_Marks_Visible", true));
     QCPScatterStyle points = c.Graph->scatterStyle();
     const bool pointsShown = has(section, "Series_Point_Visible") ? ini.ReadBool(section, "Series_Point_Visible", false)
                                                                    : points.shape() != QCPScatterStyle::ssNone;
     const double size = has(section, "Series_Point_Size") ? ini.ReadInteger(section, "Series_Point_Size", 4) : points.size();
     c.Graph->setScatterStyle(QCPScatterStyle(pointsShown ? QCPScatterStyle::ssDiamond : QCPScatterStyle::ssNone, size));
   }
+  if (has(s + ".SelectedItemProperties", "Selected_Item_Color"))
+    FSelectedItemColor = ColourOfWindowsValue(ini.ReadInteger(s + ".SelectedItemProperties", "Selected_Item_Color", 0x0000FF));
   FMyChart->RequestReplot();
   RefreshControlsFromChart();
   return true;

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/format.h"
@@ -41,8 +42,10 @@ TGenTrendWindow::TGenTrendWindow(TDev_HartGeneric& descriptor, std::unique_ptr<T
       FSampler(std::move(model), FSamples, FSettings.DataFieldsMap()),
       FRecorder(FSettings, FSamples) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  // A trend window never keeps the program running once its main window has closed.
+  setAttribute(Qt::WA_QuitOnClose, false);
   setMinimumSize(500, 500);
-  FChart = new TTrendChart(FSampler.Model(), this);
+  FChart = new TTrendChart(FSampler.Model(), FSamples, this);
   FArchiveSettingsForm = new TArchiveSettingsForm(FSettings, this);
   FDiagramSettingsForm = new TGenDiagramSettingsForm(this);
   FDiagramSettingsForm->SetSaveLoadSettingsSectionName("TrendDiagram");
@@ -216,7 +219,16 @@ void TGenTrendWindow::BuildPanels() {
   leftLayout->addWidget(info);
   leftLayout->addStretch(1);
   middle->addWidget(FLeftPanel);
-  middle->addWidget(FChart, 1);
+  auto* chartColumn = new QVBoxLayout;
+  chartColumn->setSpacing(0);
+  chartColumn->addWidget(FChart, 1);
+  FHScroll = new QScrollBar(Qt::Horizontal);
+  FHScroll->setRange(0, 100);
+  FHScroll->setEnabled(false);
+  chartColumn->addWidget(FHScroll);
+  middle->addLayout(chartColumn, 1);
+  connect(FHScroll, &QScrollBar::valueChanged, this, &TGenTrendWindow::HorizontalScrollMoved);
+  connect(FChart->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] { RefreshHorizontalScroll(); });
 
   FRightPanel = new QWidget;
   auto* rightLayout = new QVBoxLayout(FRightPanel);
@@ -293,7 +305,7 @@ void TGenTrendWindow::UpdatePollingState(int state) {
 
 void TGenTrendWindow::UpdateMeasValues(int pollingState) {
   if (!FDescriptor || !FSampler.AddMeasuredSample(pollingState, Block())) return;
-  FChart->AppendSamples(FSamples, FSamples.Count() - 1);
+  FChart->SamplesAdded(FSamples.Count() - 1);
   ApplyUnitsToChart();
   RefreshLastValues();
   FTrendSize->setText(Q(Format("%0.2d", {FSamples.Count()})));
@@ -434,6 +446,27 @@ void TGenTrendWindow::Zoom(double factor) {
 
 void TGenTrendWindow::Scroll(double fraction) {
   FChart->xAxis->moveRange(FChart->xAxis->range().size() * fraction);
+  FChart->RequestReplot();
+}
+
+void TGenTrendWindow::RefreshHorizontalScroll() {
+  // Enabled while the time axis shows part of the trend; the position tells which part.
+  const double first = FSamples.Empty() ? 0.0 : static_cast<double>(FSamples.Times().front());
+  const double last = FSamples.Empty() ? 0.0 : static_cast<double>(FSamples.Times().back());
+  const QCPRange shown = FChart->xAxis->range();
+  const bool partial = last > first && (shown.lower > first || shown.upper < last);
+  const QSignalBlocker block(FHScroll);
+  FHScroll->setEnabled(partial);
+  FHScroll->setValue(partial ? qBound(0, qRound((shown.lower - first) * 100.0 / (last - first)), 100) : 0);
+}
+
+void TGenTrendWindow::HorizontalScrollMoved(int position) {
+  if (FSamples.Empty()) return;
+  const double first = static_cast<double>(FSamples.Times().front());
+  const double last = static_cast<double>(FSamples.Times().back());
+  const double minimum = last - (100 - position) * (last - first) / 100.0;
+  if (minimum < 0) return;
+  FChart->xAxis->setRange(minimum, minimum + FChart->xAxis->range().size());
   FChart->RequestReplot();
 }
 

@@ -25,6 +25,7 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QProgressDialog;
+class QScrollBar;
 class THARTNetwork;
 class TArchiveSettingsForm;
 class TArchiveCheckListFrame;
@@ -79,6 +80,7 @@ public:
   QLabel* TrendSizeLabel() const { return FTrendSize; }
   QLabel* SavedRecordsLabel() const { return FSavedRecords; }
   QLabel* DiskFreeLabel() const { return FDiskFree; }
+  QScrollBar* HorizontalScroll() const { return FHScroll; }
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -95,6 +97,8 @@ private:
   void SaveTrendTick();
   void Zoom(double factor);
   void Scroll(double fraction);
+  void RefreshHorizontalScroll();
+  void HorizontalScrollMoved(int position);
   THARTNetwork* Network() const;
   const THART_GenericMeasBlock& Block() const;
 
@@ -117,6 +121,7 @@ private:
   std::vector<QLabel*> FValueLabels;
   QProgressBar* FLevelBar = nullptr;
   QLabel* FLastUpdate = nullptr;
+  QScrollBar* FHScroll = nullptr;
   QLabel* FTrendSize = nullptr;
   QLabel* FLed = nullptr;
   QLabel* FSavedRecords = nullptr;

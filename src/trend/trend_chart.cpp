@@ -20,9 +20,28 @@ void StyleExtraAxis(QCPAxis* axis, const TTrendAxisDef& def) {
   if (!def.Automatic) axis->setRange(def.Minimum, def.Maximum);
 }
 
+QBrush Gradient(const QColor& start, const QColor& middle, const QColor& end) {
+  QLinearGradient gradient(0, 0, 0, 1);
+  gradient.setCoordinateMode(QGradient::ObjectMode);
+  gradient.setColorAt(0, start);
+  if (middle.isValid()) gradient.setColorAt(0.5, middle);
+  gradient.setColorAt(1, end);
+  return QBrush(gradient);
+}
+
 }  // namespace
 
-TTrendChart::TTrendChart(const TTrendModel& model, QWidget* parent) : QCustomPlot(parent) {
+void TTrendChart::SetLook(const TLook& look) {
+  FLook = look;
+  axisRect()->setBackground(Gradient(look.BackStart, look.BackMiddle, look.BackEnd));
+  setBackground(look.SubVisible ? QBrush(look.SubColour) : QBrush(palette().color(QPalette::Window)));
+  legend->setBrush(look.LegendTransparent ? QBrush(Qt::NoBrush)
+                                          : Gradient(look.LegendStart, look.LegendMiddle, look.LegendEnd));
+  RequestReplot();
+}
+
+TTrendChart::TTrendChart(const TTrendModel& model, const TTrendSamples& samples, QWidget* parent)
+    : QCustomPlot(parent), FSamples(samples) {
   setNoAntialiasingOnDrag(true);
   setPlottingHint(QCP::phFastPolylines, true);
 
@@ -51,10 +70,9 @@ TTrendChart::TTrendChart(const TTrendModel& model, QWidget* parent) : QCustomPlo
 
   for (const TTrendSeriesDef& def : model.Series()) {
     QCPAxis* valueAxis = def.Axis == kTrendRightAxis ? yAxis2 : def.Axis >= 0 ? FExtraAxes[static_cast<std::size_t>(def.Axis)] : yAxis;
-    QCPGraph* graph = addGraph(xAxis, valueAxis);
+    auto* graph = new TTrendSeries(xAxis, valueAxis, FSamples, SeriesCount());
     graph->setPen(QPen(ColourFromWindowsValue(def.Colour), 1));
     graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDiamond, 4));
-    graph->setAdaptiveSampling(true);
     FSeries.push_back(graph);
     FTitles.push_back(QString::fromStdString(def.Title));
     FSeriesAxis.push_back(def.Axis);
@@ -86,6 +104,7 @@ TTrendChart::TTrendChart(const TTrendModel& model, QWidget* parent) : QCustomPlo
   FReplotTimer.setSingleShot(true);
   connect(&FReplotTimer, &QTimer::timeout, this, &TTrendChart::DoReplot);
   FSinceReplot.start();
+  SetLook(FLook);
 }
 
 QCPAxis* TTrendChart::SeriesAxis(int index) const { return FSeries[static_cast<std::size_t>(index)]->valueAxis(); }
@@ -119,16 +138,12 @@ void TTrendChart::SetSeriesUnit(int index, const std::string& unit) {
   if (title != axis->label().toStdString()) axis->setLabel(QString::fromStdString(title));
 }
 
-void TTrendChart::AppendSamples(const TTrendSamples& samples, int from) {
+void TTrendChart::SamplesAdded(int from) {
+  const TTrendSamples& samples = FSamples;
   const int count = samples.Count();
   if (from >= count) return;
   const double lastBefore = from > 0 ? static_cast<double>(samples.Time(from - 1)) : 0.0;
-  for (int s = 0; s < SeriesCount() && s < samples.SeriesCount(); ++s) {
-    QVector<QCPGraphData> points;
-    points.reserve(count - from);
-    for (int i = from; i < count; ++i) points.append(QCPGraphData(static_cast<double>(samples.Time(i)), samples.Value(s, i)));
-    FSeries[static_cast<std::size_t>(s)]->data()->add(points, true);
-  }
+  for (TTrendSeries* series : FSeries) series->SamplesChanged();
   if (FAutoScroll) {
     const double width = xAxis->range().size();
     const double max = static_cast<double>(samples.Time(count - 1)) + 1.0;
@@ -169,7 +184,7 @@ void TTrendChart::RescaleValueAxes() {
 }
 
 void TTrendChart::ClearSamples() {
-  for (QCPGraph* graph : FSeries) graph->data()->clear();
+  for (TTrendSeries* series : FSeries) series->SamplesChanged();
   RequestReplot();
 }
 

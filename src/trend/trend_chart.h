@@ -2,7 +2,8 @@
 // The chart of a trend window: PV on the left axis, the loop current on the right axis (fixed
 // 0 … 22 mA), the family's series on extra vertical axes, time on a date-time bottom axis, and a
 // legend whose entries switch their series on and off. Long series are thinned to the pixels
-// they cover (adaptive sampling) and redraws are held to at most ten a second.
+// they cover (TTrendSeries, drawn straight from the samples) and redraws are held to at most ten
+// a second.
 #include <QElapsedTimer>
 #include <QTimer>
 #include <qcustomplot.h>
@@ -12,6 +13,7 @@
 
 #include "record/trend_model.h"
 #include "record/trend_samples.h"
+#include "trend/trend_series.h"
 
 // A Windows colour value ($00BBGGRR) as a QColor.
 QColor ColourFromWindowsValue(std::uint32_t value);
@@ -22,16 +24,18 @@ public:
   static constexpr int kMinReplotIntervalMs = 100;
   static inline const char* const kTitle = "Measured values - Trend Diagram";
 
-  explicit TTrendChart(const TTrendModel& model, QWidget* parent = nullptr);
+  // `samples` (the window's) are drawn as they are; they must outlive the chart.
+  TTrendChart(const TTrendModel& model, const TTrendSamples& samples, QWidget* parent = nullptr);
 
   int SeriesCount() const { return static_cast<int>(FSeries.size()); }
-  QCPGraph* Series(int index) const { return FSeries[static_cast<std::size_t>(index)]; }
+  TTrendSeries* Series(int index) const { return FSeries[static_cast<std::size_t>(index)]; }
   // The vertical axis series `index` is drawn against.
   QCPAxis* SeriesAxis(int index) const;
   const std::vector<QCPAxis*>& ExtraAxes() const { return FExtraAxes; }
 
-  // Adds the samples from `from` on (earlier ones are already drawn).
-  void AppendSamples(const TTrendSamples& samples, int from);
+  // Samples from `from` on were added (earlier ones are already drawn).
+  void SamplesAdded(int from);
+  // The samples were cleared.
   void ClearSamples();
   bool SeriesShown(int index) const;
   void SetSeriesShown(int index, bool shown);
@@ -56,6 +60,19 @@ public:
   const QString& SeriesTitle(int index) const { return FTitles[static_cast<std::size_t>(index)]; }
   QCPTextElement* TitleElement() const { return FTitle; }
 
+  // The chart's colours that the diagram settings edit besides title, axes and series: the
+  // plot area's gradient (no middle colour: an invalid one), the sub gradient behind the whole
+  // chart, and the legend's gradient (unless it is transparent).
+  struct TLook {
+    QColor BackStart = Qt::white, BackMiddle, BackEnd = Qt::white;
+    QColor SubColour = Qt::white;
+    bool SubVisible = true;
+    QColor LegendStart = Qt::white, LegendMiddle, LegendEnd = Qt::white;
+    bool LegendTransparent = false;
+  };
+  const TLook& Look() const { return FLook; }
+  void SetLook(const TLook& look);
+
   // Asks for a redraw; several asks within kMinReplotIntervalMs become one.
   void RequestReplot();
   int ReplotCount() const { return FReplots; }
@@ -68,9 +85,11 @@ private:
   void RefreshLegendText(int index);
   void RescaleValueAxes();
 
+  TLook FLook;
   std::map<QCPAxis*, TAxisScaling> FScaling;
   QCPTextElement* FTitle = nullptr;
-  std::vector<QCPGraph*> FSeries;
+  const TTrendSamples& FSamples;
+  std::vector<TTrendSeries*> FSeries;
   std::vector<QString> FTitles;
   std::vector<QCPAxis*> FExtraAxes;
   std::vector<int> FSeriesAxis;  // model axis index per series

@@ -11,6 +11,9 @@
 #include <QPushButton>
 
 #include "core/atomic_file.h"
+#include "core/clock.h"
+#include "core/ini_file.h"
+#include "record/trend_model.h"
 #include "core/virtual_event_loop.h"
 #include "link/com_engine.h"
 #include "network/hart_network.h"
@@ -56,6 +59,8 @@ private slots:
   void initTestCase() {
     SetDiagramSettingsFile(folder.filePath("hartdesk.ini").toStdString());
     SetDiskFreeBytesForTesting([](const std::string&) { return std::int64_t(1) << 32; });
+    // Sample times follow virtual time.
+    SetLocalClockForTesting([this] { return CivilTime(1797000000 + loop.NowMs() / 1000); });
     SetTrendPrompter([this](QWidget*, TTrendPromptKind, const QString& text, int, std::function<void(int)> done) {
       asked << text;
       const int answer = answers.empty() ? tpb_No : answers.front();
@@ -82,6 +87,7 @@ private slots:
     TDevWindowFactories::Clear();
     SetTrendPrompter({});
     SetDiskFreeBytesForTesting({});
+    SetLocalClockForTesting({});
   }
 
   void opensPollsDrawsRecordsAndStops() {
@@ -106,7 +112,7 @@ private slots:
     QVERIFY(Drive([&] { return window->Samples().Count() >= 5; }));
     // Redraws are paced by a real-time Qt timer (at most ten a second): let Qt's loop run for it.
     QTRY_VERIFY_WITH_TIMEOUT(window->Chart()->ReplotCount() > 0, 10000);
-    QCOMPARE(window->Chart()->Series(0)->data()->size(), window->Samples().Count());
+    QVERIFY(window->Chart()->xAxis->range().contains(static_cast<double>(window->Samples().Times().back())));
     QVERIFY(window->Chart()->SeriesAxis(0)->label().startsWith("PV ["));
     window->StopAction()->trigger();
     const int recorded = window->Recorder().SavedRecordNum();
@@ -121,6 +127,19 @@ private slots:
     net->DevicesPollingStop();
     QVERIFY(Drive([&] { return !net->PollingStateIsProgress(); }, 5000));
     const int all = window->Samples().Count();
+
+    // Zoomed in, the scroll bar moves the shown part over the trend and keeps its width.
+    TTrendChart* chart = window->Chart();
+    QVERIFY(!window->HorizontalScroll()->isEnabled());
+    const QCPRange whole = chart->xAxis->range();
+    chart->xAxis->setRange(whole.center(), whole.upper);
+    QVERIFY(window->HorizontalScroll()->isEnabled());
+    QVERIFY(window->HorizontalScroll()->value() > 40);
+    window->HorizontalScroll()->setValue(0);
+    QCOMPARE(chart->xAxis->range().lower, static_cast<double>(window->Samples().Times().front()));
+    QCOMPARE(chart->xAxis->range().size(), whole.size() / 2);
+    chart->FitAll();
+
     window->SaveTrendAction()->trigger();
     QVERIFY(Drive([&] { return !window->Recorder().SavingInProgress(); }, 1000));
     QCOMPARE(Lines(Text("tank.csv")), 1 + all);
@@ -161,6 +180,89 @@ private slots:
     QCOMPARE(chart->yAxis->range().upper, 12.5);
     QVERIFY(!chart->Scaling(chart->yAxis).AutomaticMaximum);
     descriptor.CloseDevTrendWin(true);
+  }
+
+  // Everything the dialog keeps goes through the settings file and comes back on a new chart;
+  // the all-series frame acts on every series; a limit that would cross the other one is ignored;
+  // an axis missing from the file keeps its colour; Cancel leaves the chart as it was.
+  void diagramSettingsRoundTrip() {
+    const std::string file = folder.filePath("round-trip.ini").toStdString();
+    auto model = CreateTrendModel("THARTGenTrendWindow");
+    TTrendSamples samples(static_cast<int>(model->Series().size()));
+    auto makeForm = [&](TTrendChart& chart) {
+      auto form = std::make_unique<TGenDiagramSettingsForm>();
+      form->SetSaveLoadSettingsFileName(file);
+      form->SetSaveLoadSettingsSectionName("TrendDiagram");
+      form->SetChart(&chart);
+      return form;
+    };
+    {
+      TTrendChart chart(*model, samples);
+      chart.SetSeriesShown(2, true);  // SV: its extra axis shows
+      auto form = makeForm(chart);
+      form->RefreshFromChart();
+      form->BackgroundNoMiddle()->setChecked(false);
+      form->ChooseColour(form->BackgroundMiddleColour(), QColor(10, 20, 30));
+      form->ChooseColour(form->LegendStartColour(), QColor(200, 210, 220));
+      form->LegendVisible()->setChecked(true);
+      form->ChooseColour(form->AllSeries().Colour, QColor(0, 0, 255));
+      form->AllSeries().Width->setValue(3);
+      form->AllSeries().Marks->setChecked(true);
+      const auto& axes = form->Axes();
+      QCOMPARE(axes.size(), std::size_t(5));  // left, right, then every extra axis (SV, TV, QV)
+      axes[0].Automatic->setChecked(false);
+      axes[0].AutoMin->setChecked(false);
+      axes[0].AutoMax->setChecked(false);
+      axes[0].Minimum->setValue(-2.25);
+      axes[0].Maximum->setValue(12.5);
+      axes[1].Automatic->setChecked(false);
+      axes[1].AutoMin->setChecked(false);
+      axes[1].Minimum->setValue(40.0);  // above the current axis' maximum (22 mA): ignored
+      form->ChooseColour(axes[2].Colour, QColor(1, 2, 3));
+      form->SetSelectedItemColor(QColor(9, 8, 7), true);
+      QVERIFY(form->ApplyButton()->isEnabled());
+      form->ApplyToChart();
+      QVERIFY(!form->ApplyButton()->isEnabled());
+      for (const auto& c : form->Series()) {
+        QCOMPARE(c.Graph->pen().color(), QColor(0, 0, 255));
+        QCOMPARE(c.Graph->pen().width(), 3);
+        QVERIFY(c.Graph->Marks());
+      }
+      QCOMPARE(chart.yAxis2->range().lower, 0.0);
+
+      // Cancel after edits: the chart keeps what it had, the next show shows the chart's values.
+      form->TitleEdit()->setText("Not applied");
+      emit form->TitleEdit()->textEdited("Not applied");
+      form->Cancel();
+      QCOMPARE(chart.TitleElement()->text(), QString(TTrendChart::kTitle));
+      form->show();
+      QCOMPARE(form->TitleEdit()->text(), QString(TTrendChart::kTitle));
+      form->hide();
+    }
+    IniFile ini(file);
+    QVERIFY(ini.Load());
+    QCOMPARE(ini.ReadFloat("TrendDiagram.Left_Axis", "Axis_Maximum", 0), 12.5);
+    QCOMPARE(ini.ReadInteger("TrendDiagram", "Background_Middle_Color", 0), WindowsColourValue(QColor(10, 20, 30)));
+    QCOMPARE(ini.ReadInteger("TrendDiagram.SelectedItemProperties", "Selected_Item_Color", 0), WindowsColourValue(QColor(9, 8, 7)));
+    // An axis the file does not know (TV's): it keeps its colour and its automatic scaling.
+    ini.EraseSection("TrendDiagram.Axis_01");
+    QVERIFY(ini.Save());
+
+    TTrendChart again(*model, samples);
+    again.SetSeriesShown(2, true);
+    again.ExtraAxes()[1]->setLabelColor(QColor(4, 5, 6));  // TV: no section in the file
+    auto form = makeForm(again);
+    QCOMPARE(again.Look().BackMiddle, QColor(10, 20, 30));
+    QCOMPARE(again.Look().LegendStart, QColor(200, 210, 220));
+    QVERIFY(again.yAxis->range() == QCPRange(-2.25, 12.5));
+    QVERIFY(!again.Scaling(again.yAxis).Automatic && !again.Scaling(again.yAxis).AutomaticMaximum);
+    QCOMPARE(again.yAxis2->range().lower, 0.0);
+    QCOMPARE(again.ExtraAxes()[0]->labelColor(), QColor(1, 2, 3));
+    QCOMPARE(again.ExtraAxes()[1]->labelColor(), QColor(4, 5, 6));
+    QVERIFY(again.Scaling(again.ExtraAxes()[1]).Automatic);
+    QVERIFY(again.Series(4)->pen() == QPen(QColor(0, 0, 255), 3));
+    QVERIFY(again.Series(4)->Marks());
+    QCOMPARE(form->SelectedItemColor(), QColor(9, 8, 7));
   }
 
   void seriesShortcutsAndLegendToggleSeries() {
