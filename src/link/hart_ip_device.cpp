@@ -217,6 +217,13 @@ void THartIpDevice::OnReadable() {
     ReadDatagrams();
 }
 
+THartIpDevice::TRecvFailure THartIpDevice::RecvFailed(int error) {
+  if (WouldBlock(error)) return TRecvFailure::NothingWaits;
+  if (error == EINTR) return TRecvFailure::Retry;
+  Lose(error == ECONNREFUSED ? "nothing answers on that port (connection refused)" : std::strerror(error), error);
+  return TRecvFailure::Lost;
+}
+
 bool THartIpDevice::ReadDatagrams() {
   const LifeWatch alive = life_.Watch();
   for (int i = 0; i < kMaxReadsPerWake; ++i) {
@@ -224,11 +231,9 @@ bool THartIpDevice::ReadDatagrams() {
     // MSG_TRUNC: the datagram's real length, so a longer one is recognised and dropped whole.
     const ssize_t received = recv(fd_, buffer, sizeof buffer, MSG_TRUNC);
     if (received < 0) {
-      const int error = errno;
-      if (WouldBlock(error)) return true;
-      if (error == EINTR) continue;
-      Lose(error == ECONNREFUSED ? "nothing answers on that port (connection refused)" : std::strerror(error), error);
-      return false;
+      const TRecvFailure failure = RecvFailed(errno);
+      if (failure == TRecvFailure::Retry) continue;
+      return failure == TRecvFailure::NothingWaits;
     }
     if (static_cast<std::size_t>(received) > kMaxMessage) {
       Log(Format("a datagram of %d bytes was dropped: longer than a message may be", {static_cast<int>(received)}));
@@ -256,11 +261,9 @@ bool THartIpDevice::ReadStream() {
       return false;
     }
     if (received < 0) {
-      const int error = errno;
-      if (WouldBlock(error)) return true;
-      if (error == EINTR) continue;
-      Lose(error == ECONNREFUSED ? "nothing answers on that port (connection refused)" : std::strerror(error), error);
-      return false;
+      const TRecvFailure failure = RecvFailed(errno);
+      if (failure == TRecvFailure::Retry) continue;
+      return failure == TRecvFailure::NothingWaits;
     }
     std::vector<TMessage> messages;
     std::string why;

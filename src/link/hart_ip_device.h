@@ -72,6 +72,10 @@ private:
   void OnReadable();
   bool ReadDatagrams();
   bool ReadStream();
+  // What a failed recv means: read again (interrupted), stop for now (nothing more waits), or
+  // the line is lost (reported here).
+  enum class TRecvFailure { Retry, NothingWaits, Lost };
+  TRecvFailure RecvFailed(int error);
   void Handle(const HartIp::TMessage& message);
   void HandleInitiate(const HartIp::TMessage& message);
   void HandleKeepAlive(const HartIp::TMessage& message);
