@@ -4,145 +4,146 @@
 <context>
     <name>AddNetworkDialog</name>
     <message>
-        <location filename="../add_network_dialog.cpp" line="190"/>
+        <location filename="../add_network_dialog.cpp" line="193"/>
         <source>Select comport:</source>
         <translation>Schnittstelle wählen:</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="191"/>
+        <location filename="../add_network_dialog.cpp" line="194"/>
         <source>Refresh Communication port list...</source>
         <translation>Liste der Schnittstellen aktualisieren...</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="192"/>
+        <location filename="../add_network_dialog.cpp" line="195"/>
         <source>Timeout time:</source>
         <translation>Antwortzeit:</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="193"/>
-        <location filename="../add_network_dialog.cpp" line="195"/>
+        <location filename="../add_network_dialog.cpp" line="196"/>
+        <location filename="../add_network_dialog.cpp" line="198"/>
         <source>msec</source>
         <translation>ms</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="194"/>
+        <location filename="../add_network_dialog.cpp" line="197"/>
         <source>Cycle time:</source>
         <translation>Zykluszeit:</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="196"/>
+        <location filename="../add_network_dialog.cpp" line="199"/>
         <source>Scan full address range</source>
         <translation>Gesamten Adressbereich absuchen</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="197"/>
+        <location filename="../add_network_dialog.cpp" line="200"/>
         <source>End an answer at its last byte</source>
         <translation>Antwort mit ihrem letzten Byte beenden</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="199"/>
+        <location filename="../add_network_dialog.cpp" line="202"/>
         <source>Take an answer as complete when its check byte arrives, instead of waiting for the cycle time</source>
         <translation>Eine Antwort gilt als vollständig, sobald ihr Prüfbyte eintrifft, statt die Zykluszeit abzuwarten</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="200"/>
+        <location filename="../add_network_dialog.cpp" line="203"/>
         <source>Special detect mode On</source>
         <translation>Erweiterte Suche ein</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="201"/>
+        <location filename="../add_network_dialog.cpp" line="204"/>
         <source>Start address:</source>
         <translation>Startadresse:</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="202"/>
+        <location filename="../add_network_dialog.cpp" line="205"/>
         <source>End address:</source>
         <translation>Endadresse:</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="203"/>
+        <location filename="../add_network_dialog.cpp" line="206"/>
         <source>Max Retry Count:</source>
         <translation>Max. Wiederholungen:</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="204"/>
+        <location filename="../add_network_dialog.cpp" line="207"/>
         <source>Only first detect</source>
         <translation>Nur erstes Gerät suchen</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="205"/>
+        <location filename="../add_network_dialog.cpp" line="208"/>
         <source>Save settings as default</source>
         <translation>Einstellungen als Vorgabe speichern</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="206"/>
+        <location filename="../add_network_dialog.cpp" line="209"/>
         <source>Clear default settings</source>
         <translation>Vorgaben zurücksetzen</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="207"/>
+        <location filename="../add_network_dialog.cpp" line="210"/>
         <source>Automatic port list update</source>
         <translation>Schnittstellenliste automatisch aktualisieren</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="209"/>
+        <location filename="../add_network_dialog.cpp" line="212"/>
         <source>Automatically updated list of communication ports if the new modem is connected / disconnected</source>
         <translation>Die Liste der Schnittstellen wird aktualisiert, wenn ein Modem angeschlossen oder entfernt wird</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="210"/>
+        <location filename="../add_network_dialog.cpp" line="213"/>
         <source>Show only compatible</source>
         <translation>Nur kompatible zeigen</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="211"/>
+        <location filename="../add_network_dialog.cpp" line="214"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="212"/>
+        <location filename="../add_network_dialog.cpp" line="215"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="230"/>
+        <location filename="../add_network_dialog.cpp" line="235"/>
         <source>Add networks...</source>
         <translation>Netzwerk hinzufügen...</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="231"/>
+        <location filename="../add_network_dialog.cpp" line="236"/>
         <source>Node settings</source>
         <translation>Netzwerkeinstellungen</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="266"/>
+        <location filename="../add_network_dialog.cpp" line="271"/>
+        <location filename="../add_network_dialog.cpp" line="280"/>
         <source>Demo line (simulated instruments)</source>
         <translation>Demoleitung (simulierte Geräte)</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="278"/>
+        <location filename="../add_network_dialog.cpp" line="284"/>
         <source> - used by a network</source>
         <translation> - von einem Netzwerk benutzt</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="280"/>
+        <location filename="../add_network_dialog.cpp" line="286"/>
         <source> - used by another program</source>
         <translation> - von einem anderen Programm benutzt</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="386"/>
+        <location filename="../add_network_dialog.cpp" line="412"/>
         <source>The modem (port) it is used up to now has been removed, it can not be found!<byte value="xd"/>
 Please select an other one from the list!</source>
         <translation>Das bisher benutzte Modem (die Schnittstelle) wurde entfernt und ist nicht mehr zu finden!<byte value="xd"/>
 Bitte wählen Sie ein anderes aus der Liste!</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="388"/>
+        <location filename="../add_network_dialog.cpp" line="414"/>
         <source>You want to select the first available port?</source>
         <translation>Die erste freie Schnittstelle wählen?</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="411"/>
+        <location filename="../add_network_dialog.cpp" line="437"/>
         <source>New modem connected!<byte value="xd"/>
 Do you want to update the list of communication ports?</source>
         <translation>Neues Modem angeschlossen!<byte value="xd"/>
@@ -153,28 +154,28 @@ Die Liste der Schnittstellen aktualisieren?</translation>
         <translation type="vanished">Eine simulierte Leitung mit mehreren Geräten, um das Programm ohne Hardware zu erproben</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="458"/>
-        <location filename="../screenshots.cpp" line="90"/>
+        <location filename="../add_network_dialog.cpp" line="484"/>
+        <location filename="../screenshots.cpp" line="91"/>
         <source>&lt;&lt; Less</source>
         <translation>&lt;&lt; Weniger</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="458"/>
+        <location filename="../add_network_dialog.cpp" line="484"/>
         <source>More &gt;&gt;</source>
         <translation>Mehr &gt;&gt;</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="485"/>
+        <location filename="../add_network_dialog.cpp" line="511"/>
         <source>The selected com port (%1) already in use!</source>
         <translation>Die gewählte Schnittstelle (%1) wird bereits benutzt!</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="486"/>
+        <location filename="../add_network_dialog.cpp" line="512"/>
         <source>The selected com port (%1) already in use, this port use by another program!</source>
         <translation>Die gewählte Schnittstelle (%1) wird bereits benutzt, ein anderes Programm verwendet sie!</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="488"/>
+        <location filename="../add_network_dialog.cpp" line="514"/>
         <source>Choose another port?</source>
         <translation>Eine andere Schnittstelle wählen?</translation>
     </message>
@@ -382,139 +383,139 @@ Die angegebene Datei konnte nicht angelegt oder geöffnet werden!</translation>
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../main_window.cpp" line="122"/>
+        <location filename="../main_window.cpp" line="125"/>
         <source>Update Communication Ports list is in progress...</source>
         <translation>Die Liste der Schnittstellen wird aktualisiert...</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="352"/>
+        <location filename="../main_window.cpp" line="359"/>
         <source>Are you sure you want to delete all selected Node?</source>
         <translation>Alle ausgewählten Netzwerke wirklich löschen?</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="373"/>
+        <location filename="../main_window.cpp" line="380"/>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="374"/>
+        <location filename="../main_window.cpp" line="381"/>
         <source>&amp;Network</source>
         <translation>&amp;Netzwerk</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="375"/>
+        <location filename="../main_window.cpp" line="382"/>
         <source>&amp;View</source>
         <translation>&amp;Ansicht</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="376"/>
+        <location filename="../main_window.cpp" line="383"/>
         <source>&amp;Window</source>
         <translation>&amp;Fenster</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="377"/>
+        <location filename="../main_window.cpp" line="384"/>
         <source>&amp;Setup</source>
         <translation>&amp;Einstellungen</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="378"/>
+        <location filename="../main_window.cpp" line="385"/>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="379"/>
+        <location filename="../main_window.cpp" line="386"/>
         <source>Exit</source>
         <translation>Beenden</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="380"/>
+        <location filename="../main_window.cpp" line="387"/>
         <source>Add Network</source>
         <translation>Netzwerk hinzufügen</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="381"/>
+        <location filename="../main_window.cpp" line="388"/>
         <source>Del Network</source>
         <translation>Netzwerk löschen</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="382"/>
+        <location filename="../main_window.cpp" line="389"/>
         <source>Del All Network</source>
         <translation>Alle Netzwerke löschen</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="383"/>
+        <location filename="../main_window.cpp" line="390"/>
         <source>Detect start all node</source>
         <translation>Alle Netzwerke absuchen</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="384"/>
+        <location filename="../main_window.cpp" line="391"/>
         <source>Detect all node</source>
         <translation>Alle Netzwerke absuchen</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="385"/>
+        <location filename="../main_window.cpp" line="392"/>
         <source>Project</source>
         <translation>Projekt</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="386"/>
+        <location filename="../main_window.cpp" line="393"/>
         <source>System Log window</source>
         <translation>Systemprotokoll</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="387"/>
+        <location filename="../main_window.cpp" line="394"/>
         <source>Node Log Window(s)</source>
         <translation>Netzwerkprotokolle</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="388"/>
+        <location filename="../main_window.cpp" line="395"/>
         <source>Show All</source>
         <translation>Alle zeigen</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="389"/>
+        <location filename="../main_window.cpp" line="396"/>
         <source>Hide All</source>
         <translation>Alle ausblenden</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="390"/>
+        <location filename="../main_window.cpp" line="397"/>
         <source>Next window</source>
         <translation>Nächstes Fenster</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="391"/>
+        <location filename="../main_window.cpp" line="398"/>
         <source>Previous window</source>
         <translation>Vorheriges Fenster</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="392"/>
+        <location filename="../main_window.cpp" line="399"/>
         <source>Language</source>
         <translation>Sprache</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="393"/>
+        <location filename="../main_window.cpp" line="400"/>
         <source>About...</source>
         <translation>Über...</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="413"/>
+        <location filename="../main_window.cpp" line="420"/>
         <source>Your settings cannot be kept: %1<byte value="xd"/>
 The program runs with its default settings and will not save changes. Check that the folder exists and that you may write to it.</source>
         <translation>Ihre Einstellungen können nicht gespeichert werden: %1<byte value="xd"/>
 Das Programm läuft mit den Vorgaben und speichert keine Änderungen. Prüfen Sie, ob der Ordner existiert und ob Sie darin schreiben dürfen.</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="535"/>
+        <location filename="../main_window.cpp" line="542"/>
         <source>The maximum number of nodes: %1, you can not create more!</source>
         <translation>Höchstzahl der Netzwerke: %1, es können keine weiteren angelegt werden!</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="649"/>
+        <location filename="../main_window.cpp" line="656"/>
         <source>Are you sure you want to delete %1 Node?</source>
         <translation>Netzwerk %1 wirklich löschen?</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="659"/>
+        <location filename="../main_window.cpp" line="666"/>
         <source>Are you sure you want to delete all the Node?</source>
         <translation>Wirklich alle Netzwerke löschen?</translation>
     </message>
@@ -522,130 +523,130 @@ Das Programm läuft mit den Vorgaben und speichert keine Änderungen. Prüfen Si
 <context>
     <name>NodeListForm</name>
     <message>
-        <location filename="../node_list_form.cpp" line="135"/>
+        <location filename="../node_list_form.cpp" line="138"/>
         <source>Node %1[%2] - Device list...</source>
         <translation>Netzwerk %1[%2] - Geräteliste...</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="217"/>
+        <location filename="../node_list_form.cpp" line="220"/>
         <source>Detect</source>
         <translation>Suchen</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="218"/>
+        <location filename="../node_list_form.cpp" line="221"/>
         <source>Search device</source>
         <translation>Geräte suchen</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="219"/>
+        <location filename="../node_list_form.cpp" line="222"/>
         <source>Stop detect</source>
         <translation>Suche anhalten</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="220"/>
+        <location filename="../node_list_form.cpp" line="223"/>
         <source>Node Settings</source>
         <translation>Netzwerkeinstellungen</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="221"/>
+        <location filename="../node_list_form.cpp" line="224"/>
         <source>Polling</source>
         <translation>Abfrage</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="222"/>
+        <location filename="../node_list_form.cpp" line="225"/>
         <source>Connect</source>
         <translation>Verbinden</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="223"/>
+        <location filename="../node_list_form.cpp" line="226"/>
         <source>Disconnect</source>
         <translation>Trennen</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="224"/>
+        <location filename="../node_list_form.cpp" line="227"/>
         <source>Log Window On/Off</source>
         <translation>Protokoll ein/aus</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="225"/>
+        <location filename="../node_list_form.cpp" line="228"/>
         <source>Clear Device counters</source>
         <translation>Gerätezähler löschen</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="226"/>
+        <location filename="../node_list_form.cpp" line="229"/>
         <source>Clear all device counters</source>
         <translation>Alle Gerätezähler löschen</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="227"/>
+        <location filename="../node_list_form.cpp" line="230"/>
         <source>Measuring window On</source>
         <translation>Messfenster ein</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="228"/>
+        <location filename="../node_list_form.cpp" line="231"/>
         <source>All measuring window On</source>
         <translation>Alle Messfenster ein</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="229"/>
+        <location filename="../node_list_form.cpp" line="232"/>
         <source>Close all measure window</source>
         <translation>Alle Messfenster schließen</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="230"/>
+        <location filename="../node_list_form.cpp" line="233"/>
         <source>Select invert</source>
         <translation>Auswahl umkehren</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="297"/>
+        <location filename="../node_list_form.cpp" line="302"/>
         <source>The communication port disappeared or no longer exists!<byte value="xd"/>
 Check the Modem and / or the communication port!</source>
         <translation>Die Schnittstelle ist verschwunden oder existiert nicht mehr!<byte value="xd"/>
 Prüfen Sie das Modem und / oder die Schnittstelle!</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="323"/>
+        <location filename="../node_list_form.cpp" line="328"/>
         <source>Reading the devices &quot;Tag&quot; processing...</source>
         <translation>Die &quot;Tags&quot; der Geräte werden gelesen...</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="340"/>
-        <location filename="../node_list_form.cpp" line="392"/>
-        <location filename="../node_list_form.cpp" line="396"/>
+        <location filename="../node_list_form.cpp" line="345"/>
+        <location filename="../node_list_form.cpp" line="397"/>
+        <location filename="../node_list_form.cpp" line="401"/>
         <source>Error: </source>
         <translation>Fehler: </translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="346"/>
+        <location filename="../node_list_form.cpp" line="351"/>
         <source>The device is password protected!<byte value="xd"/>
 The given password is wrong, enter the correct password and try again!</source>
         <translation>Das Gerät ist kennwortgeschützt!<byte value="xd"/>
 Das angegebene Kennwort ist falsch, geben Sie das richtige Kennwort ein und versuchen Sie es erneut!</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="364"/>
+        <location filename="../node_list_form.cpp" line="369"/>
         <source>The device status query...</source>
         <translation>Der Gerätestatus wird abgefragt...</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="365"/>
+        <location filename="../node_list_form.cpp" line="370"/>
         <source>Device parameters, settings reading...</source>
         <translation>Geräteparameter und Einstellungen werden gelesen...</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="366"/>
+        <location filename="../node_list_form.cpp" line="371"/>
         <source>Downloading the device settings...</source>
         <translation>Die Geräteeinstellungen werden übertragen...</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="429"/>
+        <location filename="../node_list_form.cpp" line="434"/>
         <source>Could not open port!<byte value="xd"/>
 Check the settings and the port!</source>
         <translation>Die Schnittstelle konnte nicht geöffnet werden!<byte value="xd"/>
 Prüfen Sie die Einstellungen und die Schnittstelle!</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="432"/>
+        <location filename="../node_list_form.cpp" line="437"/>
         <source><byte value="xd"/>
 <byte value="xd"/>
 Your account may not use the serial ports: it needs to be a member of the group &quot;dialout&quot;. Add it with<byte value="xd"/>
@@ -658,62 +659,85 @@ Ihr Benutzerkonto darf die seriellen Schnittstellen nicht benutzen: es muss Mitg
 und melden Sie sich ab und wieder an.</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="468"/>
+        <location filename="../node_list_form.cpp" line="477"/>
         <source>Scanning network...</source>
         <translation>Netzwerk wird abgesucht...</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="469"/>
+        <location filename="../node_list_form.cpp" line="478"/>
         <source>Node %1[%2]</source>
         <translation>Netzwerk %1[%2]</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="481"/>
-        <location filename="../node_list_form.cpp" line="609"/>
+        <location filename="../node_list_form.cpp" line="490"/>
+        <location filename="../node_list_form.cpp" line="618"/>
         <source>Are you sure the process terminated?</source>
         <translation>Den Vorgang wirklich abbrechen?</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="579"/>
+        <location filename="../node_list_form.cpp" line="588"/>
         <source>Polling progress...  %1, %2</source>
         <translation>Abfrage läuft...  %1, %2</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="565"/>
+        <location filename="../node_list_form.cpp" line="574"/>
         <source>Polling Max Timer Active! - Remaining time: %1</source>
         <translation>Höchstdauer der Abfrage läuft! - Restzeit: %1</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="582"/>
+        <location filename="../node_list_form.cpp" line="591"/>
         <source>Polling progress...  %1, wait next cmd (%2)</source>
         <translation>Abfrage läuft...  %1, warte auf nächsten Befehl (%2)</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="583"/>
+        <location filename="../node_list_form.cpp" line="592"/>
         <source>Polling progress...  %1, wait next device (%2)</source>
         <translation>Abfrage läuft...  %1, warte auf nächstes Gerät (%2)</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="584"/>
+        <location filename="../node_list_form.cpp" line="593"/>
         <source>Polling progress...  %1, wait next cycle time (%2)</source>
         <translation>Abfrage läuft...  %1, warte auf nächsten Zyklus (%2)</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="670"/>
+        <location filename="../node_list_form.cpp" line="679"/>
         <source>The network is busy now; the change was not written.<byte value="xd"/>
 Try again when the running process has ended.</source>
         <translation>Das Netzwerk ist gerade beschäftigt; die Änderung wurde nicht geschrieben.<byte value="xd"/>
 Versuchen Sie es erneut, wenn der laufende Vorgang beendet ist.</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="730"/>
+        <location filename="../node_list_form.cpp" line="739"/>
         <source>You can not disconnect because the polling is progressing now!</source>
         <translation>Trennen ist nicht möglich, solange die Abfrage läuft!</translation>
     </message>
     <message>
-        <location filename="../node_list_form.cpp" line="781"/>
+        <location filename="../node_list_form.cpp" line="790"/>
         <source>Error! Unable to open com port!</source>
         <translation>Fehler! Die Schnittstelle kann nicht geöffnet werden!</translation>
+    </message>
+</context>
+<context>
+    <name>NodeTrendActions</name>
+    <message>
+        <location filename="../node_trend_actions.cpp" line="91"/>
+        <source>Trend Window On</source>
+        <translation>Trendfenster ein</translation>
+    </message>
+    <message>
+        <location filename="../node_trend_actions.cpp" line="92"/>
+        <source>Trend Window Close</source>
+        <translation>Trendfenster schließen</translation>
+    </message>
+    <message>
+        <location filename="../node_trend_actions.cpp" line="93"/>
+        <source>All Trend Window On</source>
+        <translation>Alle Trendfenster ein</translation>
+    </message>
+    <message>
+        <location filename="../node_trend_actions.cpp" line="94"/>
+        <source>Close All Trend Window</source>
+        <translation>Alle Trendfenster schließen</translation>
     </message>
 </context>
 <context>
@@ -772,6 +796,19 @@ Versuchen Sie es erneut, wenn der laufende Vorgang beendet ist.</translation>
         <location filename="../project_window.cpp" line="175"/>
         <source>Devices: %1</source>
         <translation>Geräte: %1</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <location filename="../node_trend_actions.cpp" line="57"/>
+        <source>Record file</source>
+        <translation>Aufzeichnungsdatei</translation>
+    </message>
+    <message>
+        <location filename="../node_trend_actions.cpp" line="57"/>
+        <source>CSV file (*.csv);;All files (*)</source>
+        <translation>CSV-Datei (*.csv);;Alle Dateien (*)</translation>
     </message>
 </context>
 <context>
