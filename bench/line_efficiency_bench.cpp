@@ -93,34 +93,12 @@ void Report(benchmark::State& state, const Figures& f, int gap) {
   state.counters["errors"] = f.Errors;
 }
 
-void BM_DefaultNetworkSettings(benchmark::State& state) {
+// Polling with the default timeout, the given gap time and the answer's end found at its last
+// byte or by the gap.
+void BM_Gap(benchmark::State& state, int gap, bool endAtLastByte) {
   Figures f;
-  for (auto _ : state)
-    f = Measure(TNodeNetworkSettingsHolder::kDefaultCycleTime, TNodeNetworkSettingsHolder::kDefaultGapTime, false);
-  Report(state, f, TNodeNetworkSettingsHolder::kDefaultGapTime);
-}
-
-// The default network settings with "End an answer at its last byte" (on by default).
-void BM_DefaultNetworkSettingsEndAtLastByte(benchmark::State& state) {
-  Figures f;
-  for (auto _ : state)
-    f = Measure(TNodeNetworkSettingsHolder::kDefaultCycleTime, TNodeNetworkSettingsHolder::kDefaultGapTime, true);
-  Report(state, f, TNodeNetworkSettingsHolder::kDefaultGapTime);
-}
-
-// The lowest gap time the node-settings dialog accepts.
-void BM_DialogMinimumGap(benchmark::State& state) {
-  Figures f;
-  for (auto _ : state)
-    f = Measure(TNodeNetworkSettingsHolder::kDefaultCycleTime, TNodeNetworkSettingsHolder::kMinGapTime, false);
-  Report(state, f, TNodeNetworkSettingsHolder::kMinGapTime);
-}
-
-void BM_DialogMinimumGapEndAtLastByte(benchmark::State& state) {
-  Figures f;
-  for (auto _ : state)
-    f = Measure(TNodeNetworkSettingsHolder::kDefaultCycleTime, TNodeNetworkSettingsHolder::kMinGapTime, true);
-  Report(state, f, TNodeNetworkSettingsHolder::kMinGapTime);
+  for (auto _ : state) f = Measure(TNodeNetworkSettingsHolder::kDefaultCycleTime, gap, endAtLastByte);
+  Report(state, f, gap);
 }
 
 // The gap must stay longer than the pause between two bytes of an answer (9.2 ms at 1200 bit/s),
@@ -141,9 +119,15 @@ void BM_ShortestWorkingGap(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DefaultNetworkSettings)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DefaultNetworkSettingsEndAtLastByte)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DialogMinimumGap)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DialogMinimumGapEndAtLastByte)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The default network settings, and the lowest gap time the node-settings dialog accepts; each
+// with the gap ending the answer and with "End an answer at its last byte" (on by default).
+BENCHMARK_CAPTURE(BM_Gap, DefaultNetworkSettings, TNodeNetworkSettingsHolder::kDefaultGapTime, false)
+    ->Name("BM_DefaultNetworkSettings")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Gap, DefaultNetworkSettingsEndAtLastByte, TNodeNetworkSettingsHolder::kDefaultGapTime, true)
+    ->Name("BM_DefaultNetworkSettingsEndAtLastByte")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Gap, DialogMinimumGap, TNodeNetworkSettingsHolder::kMinGapTime, false)
+    ->Name("BM_DialogMinimumGap")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Gap, DialogMinimumGapEndAtLastByte, TNodeNetworkSettingsHolder::kMinGapTime, true)
+    ->Name("BM_DialogMinimumGapEndAtLastByte")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShortestWorkingGap)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
