@@ -1,6 +1,6 @@
 #include "app/add_network_dialog.h"
 
-#include "app/prompt_service.h"
+#include "windows/prompt_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "app/log_window.h"
 
 #include "app/log_table_model.h"
-#include "app/prompt_service.h"
+#include "windows/prompt_service.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,10 +6,11 @@
 #include "app/node_list_form.h"
 #include "app/node_trend_actions.h"
 #include "app/project_window.h"
-#include "app/prompt_service.h"
 #include "app/splash_screen.h"
 #include "core/event_loop.h"
 #include "core/format.h"
+#include "windows/device_windows.h"
+#include "windows/prompt_service.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -62,6 +63,7 @@ Qt::DockWidgetArea AreaOfSite(int site) {
 MainWindow::MainWindow(EventLoop& loop, TProgramSettings& settings, const StartOptions& options)
     : loop_(loop), settings_(settings), options_(options) {
   setObjectName(QStringLiteral("MainForm"));
+  RegisterDeviceWindows();
   InstallTrendWindows(settings_);
   mainForm_ = settings_.ReadMainForm(options_.LogFormOn);
   if (settings_.Ini().SectionExists(TNodeNetworkSettingsHolder::kSectionName)) {

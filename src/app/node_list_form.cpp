@@ -3,11 +3,11 @@
 #include "app/device_table_model.h"
 #include "app/device_waiting_form.h"
 #include "app/node_trend_actions.h"
-#include "app/prompt_service.h"
 #include "app/scanning_network_form.h"
 #include "core/format.h"
 #include "devices/dev_windows.h"
 #include "sim/line_ports.h"
+#include "windows/prompt_service.h"
 
 #include <QAction>
 #include <QEvent>

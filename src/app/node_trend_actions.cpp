@@ -1,12 +1,12 @@
 #include "app/node_trend_actions.h"
 
 #include "app/node_list_form.h"
-#include "app/prompt_service.h"
 #include "record/trend_recorder.h"
 #include "shell/program_settings.h"
 #include "trend/diagram_settings_form.h"
 #include "trend/gen_trend_window.h"
 #include "trend/trend_prompt.h"
+#include "windows/prompt_service.h"
 
 #include <QAction>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "app/prompt_service.h"
+#include "windows/prompt_service.h"
 
 #include <QApplication>
 #include <QFileDialog>
