@@ -1,5 +1,8 @@
 #include "app/add_network_dialog.h"
 
+#include "app/hart_ip_dialog.h"
+#include "link/hart_ip_address.h"
+#include "shell/hart_ip_lines.h"
 #include "windows/prompt_service.h"
 
 #include <QCheckBox>
@@ -115,7 +118,10 @@ AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
 
   // Every change goes to the working copy at once.
   connect(port_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (!loading_ && index >= 0) FAktNetworkSettings.SetSelectedComPort(port_->itemData(index).toString().toStdString());
+    if (loading_ || index < 0) return;
+    const std::string port = port_->itemData(index).toString().toStdString();
+    if (port == kNewHartIpEntry) return AskHartIpLine();
+    FAktNetworkSettings.SetSelectedComPort(port);
   });
   connect(timeout_, &QSpinBox::valueChanged, this, [this](int v) {
     if (!loading_ && v > 0) FAktNetworkSettings.SetCycleTime(v);
@@ -294,10 +300,62 @@ void AddNetworkDialog::RefreshPorts() {
       }
     }
   }
+  AddHartIpEntries();
   port_->setCurrentIndex(port_->findData(QString::fromStdString(FAktNetworkSettings.SelectedComPort())));
   // The open list shows whole captions, however narrow the box.
   port_->view()->setMinimumWidth(port_->view()->sizeHintForColumn(0) + 2 * port_->view()->frameWidth() + 8);
   loading_ = false;
+}
+
+void AddNetworkDialog::SetHartIpLines(THartIpLines* lines) {
+  hartIpLines_ = lines;
+  RefreshPorts();
+}
+
+void AddNetworkDialog::AddHartIpEntries() {
+  // The remembered lines, the chosen one (when it is a line not yet remembered), then the entry
+  // that asks for a new one.
+  std::vector<std::string> names;
+  if (hartIpLines_) names = hartIpLines_->Names();
+  const std::string selected = FAktNetworkSettings.SelectedComPort();
+  if (IsHartIpPortName(selected) && std::find(names.begin(), names.end(), selected) == names.end())
+    names.insert(names.begin(), selected);
+  for (const std::string& name : names) {
+    THartIpAddress address;
+    std::string error;
+    if (!ParseHartIpPortName(name, address, error)) continue;
+    const QString host = QString::fromStdString(address.V6 ? "[" + address.Host + "]" : address.Host);
+    port_->addItem(tr("HART-IP %1:%2 (%3)").arg(host).arg(address.Port).arg(address.Tcp ? tr("TCP") : tr("UDP")),
+                   QString::fromStdString(name));
+  }
+  port_->addItem(tr("HART-IP..."), QString::fromLatin1(kNewHartIpEntry));
+  port_->setItemData(port_->count() - 1, tr("A line to a HART-IP device, multiplexer or gateway (host and port)"),
+                     Qt::ToolTipRole);
+}
+
+HartIpDialog* AddNetworkDialog::HartIpLineDialog() {
+  if (!hartIpDialog_) {
+    hartIpDialog_ = new HartIpDialog(this);
+    hartIpDialog_->setWindowModality(Qt::WindowModal);
+    connect(hartIpDialog_, &QDialog::finished, this, [this](int result) {
+      if (result != QDialog::Accepted) return;
+      const std::string name = hartIpDialog_->PortName();
+      if (hartIpLines_) hartIpLines_->Remember(name);
+      FAktNetworkSettings.SetSelectedComPort(name);
+      RefreshPorts();
+    });
+  }
+  return hartIpDialog_;
+}
+
+void AddNetworkDialog::AskHartIpLine() {
+  // The box shows the chosen port until a line is given; Cancel keeps it.
+  loading_ = true;
+  port_->setCurrentIndex(port_->findData(QString::fromStdString(FAktNetworkSettings.SelectedComPort())));
+  loading_ = false;
+  HartIpDialog* dialog = HartIpLineDialog();
+  dialog->SetPortName(IsHartIpPortName(SelectedComPort()) ? SelectedComPort() : std::string());
+  dialog->open();
 }
 
 bool AddNetworkDialog::Showing() const { return isVisible(); }

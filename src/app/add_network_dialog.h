@@ -10,6 +10,8 @@
 #include "network/node_network_settings_holder.h"
 #include "ports/comm_port_list.h"
 
+class HartIpDialog;
+class THartIpLines;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -22,6 +24,8 @@ class AddNetworkDialog : public QDialog {
   Q_OBJECT
 public:
   static constexpr const char* kDemoPort = TCommunicationPortList::kDemoPortName;
+  // The data of the port entry that asks for a new HART-IP line (never a port name).
+  static constexpr const char* kNewHartIpEntry = "hart-ip:new";
 
   // Why the dialog refreshes the port list; the follow-up at its end depends on it.
   enum TStartRefreshMode {
@@ -34,6 +38,11 @@ public:
 
   // The program-wide defaults (not owned).
   void SetDefaultNetworkSettings(TNodeNetworkSettingsHolder* defaults) { FDefaultNetworkSettings = defaults; }
+  // The HART-IP lines offered after the ports (not owned); a line the user adds is remembered there.
+  void SetHartIpLines(THartIpLines* lines);
+  // The dialog that asks for a HART-IP line's host and port (made on first use).
+  HartIpDialog* HartIpLineDialog();
+
   // The port list (not owned); the dialog listens to it while it is set.
   void SetCommunicationPortList(TCommunicationPortList* list);
   TCommunicationPortList* CommunicationPortList() const { return FCommunationPortLista; }
@@ -95,6 +104,8 @@ private:
   // first free port.
   void SelectPortOrReplacement(const std::string& name);
   bool IsMakersModem(const std::string& port) const;
+  void AddHartIpEntries();
+  void AskHartIpLine();
   bool Showing() const;
   void AcceptFreePort(TCommunicationPortListItem& item);
 
@@ -106,6 +117,8 @@ private:
   bool loading_ = false;
   bool FAutoMoreModeCloseOn = true;
   TCommunicationPortList* FCommunationPortLista = nullptr;
+  THartIpLines* hartIpLines_ = nullptr;
+  HartIpDialog* hartIpDialog_ = nullptr;
   TCommPortListEventLink FCommPortListEventLink;
   bool FSelfRefreshProgress = false;
   bool FRefreshCalling = false;  // inside the list's refresh call

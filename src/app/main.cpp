@@ -1,6 +1,7 @@
 // hartdesk: the desktop program. Start options: "DEVID=0" or --devid-zero (instruments with device
 // ID 0 are addressable), "LOG_FORM_ON" or --log (the system log starts visible), --demo (a network
-// on the demo line, scanned at start), --screenshots DIR (renders the windows into PNG files).
+// on the demo line, scanned at start), --screenshots DIR (renders the windows into PNG files), and a
+// port name (a serial device or a HART-IP line: the start network's line instead of the demo line).
 #include "app/add_network_dialog.h"
 #include "app/app_icon.h"
 #include "app/main_window.h"
@@ -21,8 +22,10 @@ namespace {
 
 void Usage() {
   std::printf(
-      "Usage: hartdesk [--demo] [--log|LOG_FORM_ON] [--devid-zero|DEVID=0] [--screenshots DIR]\n"
+      "Usage: hartdesk [--demo] [--log|LOG_FORM_ON] [--devid-zero|DEVID=0] [--screenshots DIR] [PORT]\n"
       "  --demo             open a network on the simulated demo line and scan it\n"
+      "  PORT               open a network on this line and scan it: a serial device (/dev/ttyUSB0)\n"
+      "                     or a HART-IP line (hart-ip://HOST[:PORT], hart-ip+tcp://HOST[:PORT])\n"
       "  --log              show the system log window at start\n"
       "  --devid-zero       accept instruments that answer with device ID 0\n"
       "  --screenshots DIR  write PNG pictures of the windows into DIR and end\n");
@@ -51,6 +54,8 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
       Usage();
       return 0;
+    } else if (arg[0] != '-' && options.Port.empty()) {
+      options.Port = arg;  // other options are Qt's own
     }
   }
   if (!screenshots.isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -98,11 +103,11 @@ int main(int argc, char** argv) {
     app.exec();
     return code;
   }
-  if (options.Demo) {
-    TNodeNetworkSettingsHolder demo;
-    demo.Assign(window.DefaultNetworkSettings());
-    demo.SetSelectedComPort(AddNetworkDialog::kDemoPort);
-    if (NodeListForm* form = window.CreateNetworkWith(demo)) form->NodeDetectStart();
+  if (options.Demo || !options.Port.empty()) {
+    TNodeNetworkSettingsHolder start;
+    start.Assign(window.DefaultNetworkSettings());
+    start.SetSelectedComPort(options.Port.empty() ? std::string(AddNetworkDialog::kDemoPort) : options.Port);
+    if (NodeListForm* form = window.CreateNetworkWith(start)) form->NodeDetectStart();
   }
   return app.exec();
 }

@@ -66,6 +66,7 @@ MainWindow::MainWindow(EventLoop& loop, TProgramSettings& settings, const StartO
   RegisterDeviceWindows();
   InstallTrendWindows(settings_);
   mainForm_ = settings_.ReadMainForm(options_.LogFormOn);
+  hartIpLines_.Read(settings_.Ini());
   if (settings_.Ini().SectionExists(TNodeNetworkSettingsHolder::kSectionName)) {
     std::vector<std::string> notes;
     FDefaultNetworkSettings.ReadFromIni(settings_.Ini(), &notes);
@@ -532,6 +533,7 @@ AddNetworkDialog* MainWindow::Dialog() {
     dialog_ = new AddNetworkDialog(this);
     dialog_->SetDefaultNetworkSettings(&FDefaultNetworkSettings);
     dialog_->SetCommunicationPortList(ports_.get());
+    dialog_->SetHartIpLines(&hartIpLines_);
   }
   return dialog_;
 }
@@ -563,6 +565,7 @@ void MainWindow::CreateNetwork() {
 NodeListForm* MainWindow::CreateNetworkWith(const TNodeNetworkSettingsHolder& settings) {
   const int id = ids_.Add();
   if (id < 0) return nullptr;
+  hartIpLines_.Remember(settings.SelectedComPort());  // a HART-IP line is offered again next time
   auto node = std::make_unique<NodeEntry>();
   node->ID = id;
   node->Port = QString::fromStdString(settings.SelectedComPort());
@@ -717,6 +720,7 @@ bool MainWindow::SaveProgramSettings(QString* error) {
   ini.WriteString(TProgramSettings::kMainSection, "Window_State", saveState().toBase64().toStdString());
   SaveDockedSettings(ini, kProjectSection, DockState(projectDock_));
   if (FDefaultNetworkSettings.ChangedSettings) FDefaultNetworkSettings.WriteToIni(ini);
+  hartIpLines_.Write(ini);
   std::string reason;
   const bool ok = settings_.Save(&reason);
   if (!ok && error) *error = QString::fromStdString(reason);

@@ -14,6 +14,7 @@
 #include "link/log_model.h"
 #include "network/node_network_settings_holder.h"
 #include "ports/comm_port_list.h"
+#include "shell/hart_ip_lines.h"
 #include "shell/network_node_ids.h"
 #include "shell/program_settings.h"
 
@@ -36,6 +37,7 @@ struct StartOptions {
   bool DevIDZero = false;  // "DEVID=0" / --devid-zero
   bool LogFormOn = false;  // "LOG_FORM_ON" / --log
   bool Demo = false;       // --demo: a network on the demo line, scanned at start
+  std::string Port;        // a port named on the command line: the start network's line instead of the demo line
 };
 
 class MainWindow : public QMainWindow {
@@ -79,6 +81,7 @@ public:
   QDockWidget* SystemLogDock() const { return systemLogDock_; }
   TLogModel& SystemLog() { return systemLog_; }
   TNodeNetworkSettingsHolder& DefaultNetworkSettings() { return FDefaultNetworkSettings; }
+  const THartIpLines& HartIpLines() const { return hartIpLines_; }
   QTabWidget* Documents() const { return docs_; }
 
   QAction* AddNetworkAction() const { return addNetwork_; }
@@ -131,6 +134,7 @@ private:
   StartOptions options_;
   TMainFormSettings mainForm_;
   TNodeNetworkSettingsHolder FDefaultNetworkSettings;
+  THartIpLines hartIpLines_;
   TNetworkNodeIDs ids_;
   std::vector<std::unique_ptr<NodeEntry>> nodes_;
   TLogModel systemLog_{-1};

@@ -1,6 +1,7 @@
 #include "app/screenshots.h"
 
 #include "app/add_network_dialog.h"
+#include "app/hart_ip_dialog.h"
 #include "app/log_window.h"
 #include "app/main_window.h"
 #include "app/node_list_form.h"
@@ -92,6 +93,10 @@ void TakeScreenshots(MainWindow& window, const QString& folder, std::function<vo
                   QTimer::singleShot(200, &window, [&window, dialog, folder, done, ok]() mutable {
                     dialog->adjustSize();
                     ok &= Save(dialog, folder, QStringLiteral("add-network-dialog.png"));
+                    HartIpDialog* hartIp = dialog->HartIpLineDialog();
+                    hartIp->show();
+                    ok &= Save(hartIp, folder, QStringLiteral("hart-ip-dialog.png"));
+                    hartIp->reject();
                     dialog->reject();
                     ok &= SaveTrendScreenshot(folder);
                     done(ok ? 0 : 1);

@@ -109,14 +109,15 @@ private slots:
     AddNetworkDialog* dialog = window.Dialog();
     QVERIFY(dialog->isVisible());
     // Every port in name order, the demo line last; the maker's modem proposed and shown as such.
-    QCOMPARE(Entries(dialog), QStringList({kUart, kModem, kPlainUsb, kHeld, "demo"}));
+    // The ports, the demo line, then the entry that asks for a HART-IP line.
+    QCOMPARE(Entries(dialog), QStringList({kUart, kModem, kPlainUsb, kHeld, "demo", AddNetworkDialog::kNewHartIpEntry}));
     QCOMPARE(dialog->SelectedComPort(), std::string(kModem));
     QVERIFY(EntryText(dialog, kModem).contains(QStringLiteral("LNK-330")));
     QVERIFY(dialog->PortBox()->itemData(dialog->PortBox()->findData(kModem), Qt::FontRole).value<QFont>().bold());
     QVERIFY(EntryText(dialog, kHeld).endsWith(QStringLiteral(" - used by another program")));
     // "Show only compatible" leaves the modems, the built-in ports and the demo line.
     dialog->OnlyCompatibleBox()->setChecked(true);
-    QCOMPARE(Entries(dialog), QStringList({kUart, kModem, "demo"}));
+    QCOMPARE(Entries(dialog), QStringList({kUart, kModem, "demo", AddNetworkDialog::kNewHartIpEntry}));
     dialog->OnlyCompatibleBox()->setChecked(false);
 
     dialog->accept();

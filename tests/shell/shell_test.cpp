@@ -1,4 +1,6 @@
-// The smaller pieces below the windows: scan progress map, node numbers, program settings.
+// The smaller pieces below the windows: scan progress map, node numbers, program settings, the
+// remembered HART-IP lines.
+#include "shell/hart_ip_lines.h"
 #include "shell/network_node_ids.h"
 #include "shell/program_settings.h"
 #include "shell/scan_progress.h"
@@ -143,3 +145,31 @@ TEST(ProgramSettings, AFileWhereTheFolderShouldBeIsReported) {
 }
 
 }  // namespace
+
+TEST(HartIpLines, UsableLinesAreKeptOnceMostRecentFirstAndSurviveTheFile) {
+  THartIpLines lines;
+  EXPECT_TRUE(lines.Remember("hart-ip://127.0.0.1"));
+  EXPECT_TRUE(lines.Remember("hart-ip+tcp://localhost:6000"));
+  EXPECT_TRUE(lines.Remember("hart-ip://127.0.0.1:5094"));  // the first one again, in another spelling
+  EXPECT_FALSE(lines.Remember("hart-ip://plc.example"));    // names are never looked up
+  EXPECT_FALSE(lines.Remember("/dev/ttyUSB0"));
+  EXPECT_FALSE(lines.Remember("demo"));
+  EXPECT_EQ(lines.Names(), (std::vector<std::string>{"hart-ip://127.0.0.1:5094", "hart-ip+tcp://127.0.0.1:6000"}));
+
+  for (int i = 1; i <= 10; ++i) lines.Remember("hart-ip://10.0.0." + std::to_string(i));
+  ASSERT_EQ(lines.Names().size(), THartIpLines::kMaxLines);
+  EXPECT_EQ(lines.Names().front(), "hart-ip://10.0.0.10:5094");
+  EXPECT_EQ(lines.Names().back(), "hart-ip://10.0.0.3:5094");
+
+  IniFile ini("unused.ini");
+  ini.WriteString(THartIpLines::kSection, "Line9", "hart-ip://10.9.9.9");  // beyond the kept ones: gone
+  lines.Write(ini);
+  EXPECT_FALSE(ini.ValueExists(THartIpLines::kSection, "Line9"));
+  ini.WriteString(THartIpLines::kSection, "Line2", "hart-ip://no such host");  // edited by hand
+  ini.WriteString(THartIpLines::kSection, "Line3", "hart-ip://10.0.0.10");     // a repeat
+  THartIpLines read;
+  read.Read(ini);
+  EXPECT_EQ(read.Names().size(), THartIpLines::kMaxLines - 2);
+  EXPECT_EQ(read.Names().front(), "hart-ip://10.0.0.10:5094");
+  EXPECT_EQ(read.Names()[1], "hart-ip://10.0.0.7:5094");
+}

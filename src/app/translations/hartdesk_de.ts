@@ -4,146 +4,171 @@
 <context>
     <name>AddNetworkDialog</name>
     <message>
-        <location filename="../add_network_dialog.cpp" line="193"/>
+        <location filename="../add_network_dialog.cpp" line="199"/>
         <source>Select comport:</source>
         <translation>Schnittstelle wählen:</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="194"/>
+        <location filename="../add_network_dialog.cpp" line="200"/>
         <source>Refresh Communication port list...</source>
         <translation>Liste der Schnittstellen aktualisieren...</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="195"/>
+        <location filename="../add_network_dialog.cpp" line="201"/>
         <source>Timeout time:</source>
         <translation>Antwortzeit:</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="196"/>
-        <location filename="../add_network_dialog.cpp" line="198"/>
+        <location filename="../add_network_dialog.cpp" line="202"/>
+        <location filename="../add_network_dialog.cpp" line="204"/>
         <source>msec</source>
         <translation>ms</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="197"/>
+        <location filename="../add_network_dialog.cpp" line="203"/>
         <source>Cycle time:</source>
         <translation>Zykluszeit:</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="199"/>
+        <location filename="../add_network_dialog.cpp" line="205"/>
         <source>Scan full address range</source>
         <translation>Gesamten Adressbereich absuchen</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="200"/>
+        <location filename="../add_network_dialog.cpp" line="206"/>
         <source>End an answer at its last byte</source>
         <translation>Antwort mit ihrem letzten Byte beenden</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="202"/>
+        <location filename="../add_network_dialog.cpp" line="208"/>
         <source>Take an answer as complete when its check byte arrives, instead of waiting for the cycle time</source>
         <translation>Eine Antwort gilt als vollständig, sobald ihr Prüfbyte eintrifft, statt die Zykluszeit abzuwarten</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="203"/>
+        <location filename="../add_network_dialog.cpp" line="209"/>
         <source>Special detect mode On</source>
         <translation>Erweiterte Suche ein</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="204"/>
+        <location filename="../add_network_dialog.cpp" line="210"/>
         <source>Start address:</source>
         <translation>Startadresse:</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="205"/>
+        <location filename="../add_network_dialog.cpp" line="211"/>
         <source>End address:</source>
         <translation>Endadresse:</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="206"/>
+        <location filename="../add_network_dialog.cpp" line="212"/>
         <source>Max Retry Count:</source>
         <translation>Max. Wiederholungen:</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="207"/>
+        <location filename="../add_network_dialog.cpp" line="213"/>
         <source>Only first detect</source>
         <translation>Nur erstes Gerät suchen</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="208"/>
+        <location filename="../add_network_dialog.cpp" line="214"/>
         <source>Save settings as default</source>
         <translation>Einstellungen als Vorgabe speichern</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="209"/>
+        <location filename="../add_network_dialog.cpp" line="215"/>
         <source>Clear default settings</source>
         <translation>Vorgaben zurücksetzen</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="210"/>
+        <location filename="../add_network_dialog.cpp" line="216"/>
         <source>Automatic port list update</source>
         <translation>Schnittstellenliste automatisch aktualisieren</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="212"/>
+        <location filename="../add_network_dialog.cpp" line="218"/>
         <source>Automatically updated list of communication ports if the new modem is connected / disconnected</source>
         <translation>Die Liste der Schnittstellen wird aktualisiert, wenn ein Modem angeschlossen oder entfernt wird</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="213"/>
+        <location filename="../add_network_dialog.cpp" line="219"/>
         <source>Show only compatible</source>
         <translation>Nur kompatible zeigen</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="214"/>
+        <location filename="../add_network_dialog.cpp" line="220"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="215"/>
+        <location filename="../add_network_dialog.cpp" line="221"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="235"/>
+        <location filename="../add_network_dialog.cpp" line="241"/>
         <source>Add networks...</source>
         <translation>Netzwerk hinzufügen...</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="236"/>
+        <location filename="../add_network_dialog.cpp" line="242"/>
         <source>Node settings</source>
         <translation>Netzwerkeinstellungen</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="271"/>
-        <location filename="../add_network_dialog.cpp" line="280"/>
+        <location filename="../add_network_dialog.cpp" line="277"/>
+        <location filename="../add_network_dialog.cpp" line="286"/>
         <source>Demo line (simulated instruments)</source>
         <translation>Demoleitung (simulierte Geräte)</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="284"/>
+        <location filename="../add_network_dialog.cpp" line="290"/>
         <source> - used by a network</source>
         <translation> - von einem Netzwerk benutzt</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="286"/>
+        <location filename="../add_network_dialog.cpp" line="292"/>
         <source> - used by another program</source>
         <translation> - von einem anderen Programm benutzt</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="412"/>
+        <location filename="../add_network_dialog.cpp" line="328"/>
+        <source>HART-IP %1:%2 (%3)</source>
+        <translation>HART-IP %1:%2 (%3)</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="328"/>
+        <source>TCP</source>
+        <translation>TCP</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="328"/>
+        <source>UDP</source>
+        <translation>UDP</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="331"/>
+        <source>HART-IP...</source>
+        <translation>HART-IP...</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="332"/>
+        <source>A line to a HART-IP device, multiplexer or gateway (host and port)</source>
+        <translation>Eine Leitung zu einem HART-IP-Gerät, Multiplexer oder Gateway (Host und Port)</translation>
+    </message>
+    <message>
+        <location filename="../add_network_dialog.cpp" line="470"/>
         <source>The modem (port) it is used up to now has been removed, it can not be found!<byte value="xd"/>
 Please select an other one from the list!</source>
         <translation>Das bisher benutzte Modem (die Schnittstelle) wurde entfernt und ist nicht mehr zu finden!<byte value="xd"/>
 Bitte wählen Sie ein anderes aus der Liste!</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="414"/>
+        <location filename="../add_network_dialog.cpp" line="472"/>
         <source>You want to select the first available port?</source>
         <translation>Die erste freie Schnittstelle wählen?</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="437"/>
+        <location filename="../add_network_dialog.cpp" line="495"/>
         <source>New modem connected!<byte value="xd"/>
 Do you want to update the list of communication ports?</source>
         <translation>Neues Modem angeschlossen!<byte value="xd"/>
@@ -154,28 +179,28 @@ Die Liste der Schnittstellen aktualisieren?</translation>
         <translation type="vanished">Eine simulierte Leitung mit mehreren Geräten, um das Programm ohne Hardware zu erproben</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="484"/>
+        <location filename="../add_network_dialog.cpp" line="542"/>
         <location filename="../screenshots.cpp" line="91"/>
         <source>&lt;&lt; Less</source>
         <translation>&lt;&lt; Weniger</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="484"/>
+        <location filename="../add_network_dialog.cpp" line="542"/>
         <source>More &gt;&gt;</source>
         <translation>Mehr &gt;&gt;</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="511"/>
+        <location filename="../add_network_dialog.cpp" line="569"/>
         <source>The selected com port (%1) already in use!</source>
         <translation>Die gewählte Schnittstelle (%1) wird bereits benutzt!</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="512"/>
+        <location filename="../add_network_dialog.cpp" line="570"/>
         <source>The selected com port (%1) already in use, this port use by another program!</source>
         <translation>Die gewählte Schnittstelle (%1) wird bereits benutzt, ein anderes Programm verwendet sie!</translation>
     </message>
     <message>
-        <location filename="../add_network_dialog.cpp" line="514"/>
+        <location filename="../add_network_dialog.cpp" line="572"/>
         <source>Choose another port?</source>
         <translation>Eine andere Schnittstelle wählen?</translation>
     </message>
@@ -264,6 +289,49 @@ Die Liste der Schnittstellen aktualisieren?</translation>
         <location filename="../device_waiting_form.cpp" line="72"/>
         <source>The aborting in progress</source>
         <translation>Wird abgebrochen</translation>
+    </message>
+</context>
+<context>
+    <name>HartIpDialog</name>
+    <message>
+        <location filename="../hart_ip_dialog.cpp" line="15"/>
+        <source>HART-IP line</source>
+        <translation>HART-IP-Leitung</translation>
+    </message>
+    <message>
+        <location filename="../hart_ip_dialog.cpp" line="18"/>
+        <source>An IPv4 address, localhost or an IPv6 address</source>
+        <translation>Eine IPv4-Adresse, localhost oder eine IPv6-Adresse</translation>
+    </message>
+    <message>
+        <location filename="../hart_ip_dialog.cpp" line="24"/>
+        <source>UDP</source>
+        <translation>UDP</translation>
+    </message>
+    <message>
+        <location filename="../hart_ip_dialog.cpp" line="25"/>
+        <source>TCP</source>
+        <translation>TCP</translation>
+    </message>
+    <message>
+        <location filename="../hart_ip_dialog.cpp" line="32"/>
+        <source>Host:</source>
+        <translation>Host:</translation>
+    </message>
+    <message>
+        <location filename="../hart_ip_dialog.cpp" line="33"/>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <location filename="../hart_ip_dialog.cpp" line="34"/>
+        <source>Connection:</source>
+        <translation>Verbindung:</translation>
+    </message>
+    <message>
+        <location filename="../hart_ip_dialog.cpp" line="65"/>
+        <source>&quot;%1&quot; is not an address a HART-IP line can use. Give an IPv4 address (such as 192.168.0.10), localhost or an IPv6 address; host names are not looked up.</source>
+        <translation>&quot;%1&quot; ist keine Adresse, die eine HART-IP-Leitung verwenden kann. Geben Sie eine IPv4-Adresse (etwa 192.168.0.10), localhost oder eine IPv6-Adresse an; Hostnamen werden nicht aufgelöst.</translation>
     </message>
 </context>
 <context>
@@ -383,139 +451,139 @@ Die angegebene Datei konnte nicht angelegt oder geöffnet werden!</translation>
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../main_window.cpp" line="125"/>
+        <location filename="../main_window.cpp" line="128"/>
         <source>Update Communication Ports list is in progress...</source>
         <translation>Die Liste der Schnittstellen wird aktualisiert...</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="359"/>
+        <location filename="../main_window.cpp" line="362"/>
         <source>Are you sure you want to delete all selected Node?</source>
         <translation>Alle ausgewählten Netzwerke wirklich löschen?</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="380"/>
+        <location filename="../main_window.cpp" line="383"/>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="381"/>
+        <location filename="../main_window.cpp" line="384"/>
         <source>&amp;Network</source>
         <translation>&amp;Netzwerk</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="382"/>
+        <location filename="../main_window.cpp" line="385"/>
         <source>&amp;View</source>
         <translation>&amp;Ansicht</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="383"/>
+        <location filename="../main_window.cpp" line="386"/>
         <source>&amp;Window</source>
         <translation>&amp;Fenster</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="384"/>
+        <location filename="../main_window.cpp" line="387"/>
         <source>&amp;Setup</source>
         <translation>&amp;Einstellungen</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="385"/>
+        <location filename="../main_window.cpp" line="388"/>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="386"/>
+        <location filename="../main_window.cpp" line="389"/>
         <source>Exit</source>
         <translation>Beenden</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="387"/>
+        <location filename="../main_window.cpp" line="390"/>
         <source>Add Network</source>
         <translation>Netzwerk hinzufügen</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="388"/>
+        <location filename="../main_window.cpp" line="391"/>
         <source>Del Network</source>
         <translation>Netzwerk löschen</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="389"/>
+        <location filename="../main_window.cpp" line="392"/>
         <source>Del All Network</source>
         <translation>Alle Netzwerke löschen</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="390"/>
+        <location filename="../main_window.cpp" line="393"/>
         <source>Detect start all node</source>
         <translation>Alle Netzwerke absuchen</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="391"/>
+        <location filename="../main_window.cpp" line="394"/>
         <source>Detect all node</source>
         <translation>Alle Netzwerke absuchen</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="392"/>
+        <location filename="../main_window.cpp" line="395"/>
         <source>Project</source>
         <translation>Projekt</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="393"/>
+        <location filename="../main_window.cpp" line="396"/>
         <source>System Log window</source>
         <translation>Systemprotokoll</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="394"/>
+        <location filename="../main_window.cpp" line="397"/>
         <source>Node Log Window(s)</source>
         <translation>Netzwerkprotokolle</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="395"/>
+        <location filename="../main_window.cpp" line="398"/>
         <source>Show All</source>
         <translation>Alle zeigen</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="396"/>
+        <location filename="../main_window.cpp" line="399"/>
         <source>Hide All</source>
         <translation>Alle ausblenden</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="397"/>
+        <location filename="../main_window.cpp" line="400"/>
         <source>Next window</source>
         <translation>Nächstes Fenster</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="398"/>
+        <location filename="../main_window.cpp" line="401"/>
         <source>Previous window</source>
         <translation>Vorheriges Fenster</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="399"/>
+        <location filename="../main_window.cpp" line="402"/>
         <source>Language</source>
         <translation>Sprache</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="400"/>
+        <location filename="../main_window.cpp" line="403"/>
         <source>About...</source>
         <translation>Über...</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="420"/>
+        <location filename="../main_window.cpp" line="423"/>
         <source>Your settings cannot be kept: %1<byte value="xd"/>
 The program runs with its default settings and will not save changes. Check that the folder exists and that you may write to it.</source>
         <translation>Ihre Einstellungen können nicht gespeichert werden: %1<byte value="xd"/>
 Das Programm läuft mit den Vorgaben und speichert keine Änderungen. Prüfen Sie, ob der Ordner existiert und ob Sie darin schreiben dürfen.</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="542"/>
+        <location filename="../main_window.cpp" line="546"/>
         <source>The maximum number of nodes: %1, you can not create more!</source>
         <translation>Höchstzahl der Netzwerke: %1, es können keine weiteren angelegt werden!</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="656"/>
+        <location filename="../main_window.cpp" line="661"/>
         <source>Are you sure you want to delete %1 Node?</source>
         <translation>Netzwerk %1 wirklich löschen?</translation>
     </message>
     <message>
-        <location filename="../main_window.cpp" line="666"/>
+        <location filename="../main_window.cpp" line="671"/>
         <source>Are you sure you want to delete all the Node?</source>
         <translation>Wirklich alle Netzwerke löschen?</translation>
     </message>
