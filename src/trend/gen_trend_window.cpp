@@ -440,8 +440,7 @@ void TGenTrendWindow::ShowDiagramSettings() {
 
 void TGenTrendWindow::Zoom(double factor) {
   if (factor < 1.0 && FChart->xAxis->range().lower <= 0) return;
-  FChart->xAxis->scaleRange(1.0 / factor, FChart->xAxis->range().center());
-  FChart->RequestReplot();
+  FChart->ZoomBy(factor);
 }
 
 void TGenTrendWindow::Scroll(double fraction) {

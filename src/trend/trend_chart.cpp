@@ -1,5 +1,7 @@
 #include "trend/trend_chart.h"
 
+#include <algorithm>
+
 QColor ColourFromWindowsValue(std::uint32_t value) {
   return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF), static_cast<int>((value >> 16) & 0xFF));
 }
@@ -97,8 +99,8 @@ TTrendChart::TTrendChart(const TTrendModel& model, const TTrendSamples& samples,
         if (entry->plottable() == FSeries[static_cast<std::size_t>(i)]) SetSeriesShown(i, !SeriesShown(i));
   });
 
-  setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-  axisRect()->setRangeDrag(Qt::Horizontal);
+  // The wheel zooms the time axis; dragging is handled here (rectangle zoom, middle-button scroll).
+  setInteractions(QCP::iRangeZoom);
   axisRect()->setRangeZoom(Qt::Horizontal);
 
   FReplotTimer.setSingleShot(true);
@@ -166,6 +168,7 @@ std::vector<std::pair<int, QCPAxis*>> TTrendChart::VerticalAxes() const {
 }
 
 void TTrendChart::RescaleValueAxes() {
+  if (FZoomed) return;
   std::vector<QCPAxis*> axes{yAxis, yAxis2};
   axes.insert(axes.end(), FExtraAxes.begin(), FExtraAxes.end());
   for (QCPAxis* axis : axes) {
@@ -194,9 +197,77 @@ void TTrendChart::SetAutoScroll(bool on) {
 }
 
 void TTrendChart::FitAll() {
+  FZoomed = false;
   xAxis->rescale();
   RescaleValueAxes();
   RequestReplot();
+}
+
+void TTrendChart::ZoomBy(double factor) {
+  if (factor <= 0) return;
+  xAxis->scaleRange(1.0 / factor, xAxis->range().center());
+  // 5 % of the range off (or onto) each end.
+  const double extraFactor = factor > 1.0 ? 0.9 : factor < 1.0 ? 1.1 : 1.0;
+  for (QCPAxis* axis : FExtraAxes)
+    if (axis->visible()) axis->scaleRange(extraFactor, axis->range().center());
+  FZoomed = true;
+  RequestReplot();
+}
+
+void TTrendChart::ZoomToRect(const QRect& pixels) {
+  const QRect area = pixels.normalized();
+  if (area.width() < 2 || area.height() < 2) return;
+  xAxis->setRange(xAxis->pixelToCoord(area.left()), xAxis->pixelToCoord(area.right()));
+  for (const auto& [id, axis] : VerticalAxes()) {
+    if (!axis->visible()) continue;
+    axis->setRange(QCPRange(axis->pixelToCoord(area.bottom()), axis->pixelToCoord(area.top())));
+  }
+  FZoomed = true;
+  RequestReplot();
+}
+
+void TTrendChart::ScrollTimeBy(double pixels) {
+  const double perPixel = xAxis->range().size() / std::max(1, axisRect()->width());
+  xAxis->moveRange(pixels * perPixel);
+  RequestReplot();
+}
+
+void TTrendChart::mousePressEvent(QMouseEvent* event) {
+  const bool inPlot = axisRect()->rect().contains(event->pos());
+  if (inPlot && (event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton)) {
+    FDrag = event->button() == Qt::LeftButton ? TDrag::ZoomRect : TDrag::Scroll;
+    FDragStart = FDragLast = event->pos();
+    if (FDrag == TDrag::ZoomRect) {
+      if (!FRubberBand) FRubberBand = new QRubberBand(QRubberBand::Rectangle, this);
+      FRubberBand->setGeometry(QRect(FDragStart, QSize()));
+      FRubberBand->show();
+    }
+    event->accept();
+    return;
+  }
+  QCustomPlot::mousePressEvent(event);
+}
+
+void TTrendChart::mouseMoveEvent(QMouseEvent* event) {
+  if (FDrag == TDrag::ZoomRect) {
+    FRubberBand->setGeometry(QRect(FDragStart, event->pos()).normalized());
+  } else if (FDrag == TDrag::Scroll) {
+    // The trend follows the mouse: dragging to the right shows earlier times.
+    ScrollTimeBy(FDragLast.x() - event->pos().x());
+    FDragLast = event->pos();
+  } else {
+    QCustomPlot::mouseMoveEvent(event);
+  }
+}
+
+void TTrendChart::mouseReleaseEvent(QMouseEvent* event) {
+  if (FDrag == TDrag::None) return QCustomPlot::mouseReleaseEvent(event);
+  if (FDrag == TDrag::ZoomRect) {
+    FRubberBand->hide();
+    ZoomToRect(QRect(FDragStart, event->pos()).intersected(axisRect()->rect()));
+  }
+  FDrag = TDrag::None;
+  event->accept();
 }
 
 void TTrendChart::RequestReplot() {

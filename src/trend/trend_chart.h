@@ -5,6 +5,7 @@
 // they cover (TTrendSeries, drawn straight from the samples) and redraws are held to at most ten
 // a second.
 #include <QElapsedTimer>
+#include <QRubberBand>
 #include <QTimer>
 #include <qcustomplot.h>
 
@@ -44,8 +45,19 @@ public:
   // The time axis follows the newest sample, keeping its visible width.
   void SetAutoScroll(bool on);
   bool AutoScroll() const { return FAutoScroll; }
-  // Fits every axis to the data once.
+  // Fits every axis to the data once (and ends a zoom: value axes follow the data again).
   void FitAll();
+
+  // Zoom: the time axis is scaled by `factor` around its centre (above 1 zooms in), and each
+  // extra axis of a shown series narrows (zooming in) or widens its range by 5 % at each end.
+  void ZoomBy(double factor);
+  // Zoom to a rectangle of the plot area (pixels): the time axis and every shown vertical axis
+  // take the range that the rectangle covers on them.
+  void ZoomToRect(const QRect& pixels);
+  // While zoomed, the value axes keep their ranges as new samples come.
+  bool Zoomed() const { return FZoomed; }
+  // Scrolls the time axis by `pixels` (positive: to later times).
+  void ScrollTimeBy(double pixels);
 
   // Scaling of a vertical axis as the diagram settings see it: automatic (fitted to the data at
   // each sample) or fixed at each end.
@@ -80,6 +92,13 @@ public:
 signals:
   void SeriesVisibilityChanged(int index, bool shown);
 
+protected:
+  // Mouse: the left button draws the zoom rectangle, the middle button scrolls the time axis,
+  // the wheel zooms the time axis.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
   void DoReplot();
   void RefreshLegendText(int index);
@@ -96,5 +115,10 @@ private:
   QTimer FReplotTimer;
   QElapsedTimer FSinceReplot;
   bool FAutoScroll = false;
+  bool FZoomed = false;
   int FReplots = 0;
+  // The mouse gesture under way.
+  enum class TDrag { None, ZoomRect, Scroll } FDrag = TDrag::None;
+  QPoint FDragStart, FDragLast;
+  QRubberBand* FRubberBand = nullptr;
 };

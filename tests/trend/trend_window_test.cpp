@@ -277,6 +277,77 @@ private slots:
     QVERIFY(chart->Series(2)->name().startsWith(QString::fromUtf8("\u2611")));
     descriptor.CloseDevTrendWin(true);
   }
+
+  // Zoom keys scale the time axis and widen or narrow the extra axes 5 % at each end; the value
+  // axes keep a zoom while samples come; a mouse rectangle zooms every shown axis to what it
+  // covers; the middle button scrolls the time axis; Home ends the zoom.
+  void zoomsWithKeysRectangleAndMiddleButton() {
+    TDev_HartGeneric& descriptor = *net->GetDevice_(level);
+    descriptor.ShowDevTrendWin();
+    TGenTrendWindow* window = Window(level);
+    TTrendChart* chart = window->Chart();
+    QVERIFY(net->DevicesPollingOn_ATMeasWindowMode());
+    QVERIFY(Drive([&] { return window->Samples().Count() >= 10; }));
+    net->DevicesPollingStop();
+    QVERIFY(Drive([&] { return !net->PollingStateIsProgress(); }, 5000));
+    chart->SetSeriesShown(2, true);
+    chart->FitAll();
+    chart->replot();
+    QCPAxis* extra = chart->ExtraAxes()[0];
+    QVERIFY(extra->visible());
+    const QCPRange time = chart->xAxis->range(), level0 = extra->range();
+    // Times are seconds since 1970: equal to a millisecond; levels to a micrometre.
+    auto near = [](double a, double b, double within) { return std::abs(a - b) <= within; };
+    auto key = [&](Qt::Key key) {
+      for (QAction* action : window->findChildren<QAction*>())
+        if (action->shortcut() == QKeySequence(key)) return action->trigger();
+      QFAIL("no action has the key");
+    };
+
+    key(Qt::Key_PageUp);
+    QVERIFY(near(chart->xAxis->range().size(), time.size() / 1.05, 1e-3));
+    QVERIFY(near(extra->range().size(), level0.size() * 0.9, 1e-6));
+    QVERIFY(near(extra->range().center(), level0.center(), 1e-6));
+    chart->SamplesAdded(window->Samples().Count() - 1);
+    QVERIFY(near(extra->range().size(), level0.size() * 0.9, 1e-6));
+    key(Qt::Key_PageDown);
+    QVERIFY(near(extra->range().size(), level0.size() * 0.9 * 1.1, 1e-6));
+    key(Qt::Key_Home);
+    QVERIFY(!chart->Zoomed());
+    QCOMPARE(chart->xAxis->range(), time);
+    QCOMPARE(extra->range(), level0);
+
+    chart->replot();
+    const QRect plot = chart->axisRect()->rect();
+    const QPoint from = plot.topLeft() + QPoint(plot.width() / 4, plot.height() / 4);
+    const QPoint to = plot.topLeft() + QPoint(plot.width() / 2, plot.height() * 3 / 4);
+    const QCPRange timeWanted(chart->xAxis->pixelToCoord(from.x()), chart->xAxis->pixelToCoord(to.x()));
+    const QCPRange extraWanted(extra->pixelToCoord(to.y()), extra->pixelToCoord(from.y()));
+    auto mouse = [&](QEvent::Type type, Qt::MouseButton button, QPoint at) {
+      QMouseEvent event(type, at, chart->mapToGlobal(at), button,
+                        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+      QCoreApplication::sendEvent(chart, &event);
+    };
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, from);
+    mouse(QEvent::MouseMove, Qt::LeftButton, to);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, to);
+    QVERIFY(chart->Zoomed());
+    QVERIFY(near(chart->xAxis->range().lower, timeWanted.lower, 1e-3));
+    QVERIFY(near(chart->xAxis->range().upper, timeWanted.upper, 1e-3));
+    QVERIFY(near(extra->range().lower, extraWanted.lower, 1e-6));
+    QVERIFY(near(extra->range().upper, extraWanted.upper, 1e-6));
+
+    // Dragging 40 px to the left with the middle button shows 40 px of later times.
+    chart->replot();
+    const QCPRange zoomed = chart->xAxis->range();
+    const double perPixel = zoomed.size() / plot.width();
+    mouse(QEvent::MouseButtonPress, Qt::MiddleButton, to);
+    mouse(QEvent::MouseMove, Qt::MiddleButton, to - QPoint(40, 0));
+    mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, to - QPoint(40, 0));
+    QVERIFY(near(chart->xAxis->range().lower, zoomed.lower + 40 * perPixel, 1e-3));
+    QVERIFY(near(chart->xAxis->range().size(), zoomed.size(), 1e-3));
+    descriptor.CloseDevTrendWin(true);
+  }
 };
 
 int main(int argc, char** argv) {
