@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 
 #include "app/add_network_dialog.h"
-#include "app/device_waiting_form.h"
 #include "app/log_window.h"
 #include "app/node_list_form.h"
 #include "app/node_trend_actions.h"
@@ -9,8 +8,10 @@
 #include "app/splash_screen.h"
 #include "core/event_loop.h"
 #include "core/format.h"
+#include "windows/device_waiting_form.h"
 #include "windows/device_windows.h"
 #include "windows/prompt_service.h"
+#include "windows/user_security_levels.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -64,6 +65,7 @@ MainWindow::MainWindow(EventLoop& loop, TProgramSettings& settings, const StartO
     : loop_(loop), settings_(settings), options_(options) {
   setObjectName(QStringLiteral("MainForm"));
   RegisterDeviceWindows();
+  TUserSecurityLevels::SetDigests(TUserSecurityDigests::FromIni(settings_.Ini()));
   InstallTrendWindows(settings_);
   mainForm_ = settings_.ReadMainForm(options_.LogFormOn);
   hartIpLines_.Read(settings_.Ini());

@@ -1,12 +1,12 @@
 #include "app/node_list_form.h"
 
 #include "app/device_table_model.h"
-#include "app/device_waiting_form.h"
 #include "app/node_trend_actions.h"
 #include "app/scanning_network_form.h"
 #include "core/format.h"
 #include "devices/dev_windows.h"
 #include "sim/line_ports.h"
+#include "windows/device_waiting_form.h"
 #include "windows/prompt_service.h"
 
 #include <QAction>
@@ -158,6 +158,7 @@ void NodeListForm::BuildActions() {
   polling_ = make(true);
   polling_->setCheckable(true);
   polling_->setShortcut(QKeySequence(Qt::Key_F6));
+  deviceSettings_ = make(true);
   toolbar_->addSeparator();
   connect_ = make(true);
   disconnect_ = make(true);
@@ -182,6 +183,11 @@ void NodeListForm::BuildActions() {
       StopPolling();
     else
       StartPolling();
+  });
+  connect(deviceSettings_, &QAction::triggered, this, [this] { ProgWindowOnOFF(table_->currentIndex().row(), true); });
+  // A double click on a cell that cannot be edited opens the programming window.
+  connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (index.isValid() && !(model_->flags(index) & Qt::ItemIsEditable)) ProgWindowOnOFF(index.row(), true);
   });
   connect(connect_, &QAction::triggered, this, &NodeListForm::TryConnectToCommunicationPort);
   connect(disconnect_, &QAction::triggered, this, &NodeListForm::DisconnectFromCommunicationPort);
@@ -222,6 +228,8 @@ void NodeListForm::Retranslate() {
   stopDetect_->setText(tr("Stop detect"));
   nodeSettings_->setText(tr("Node Settings"));
   polling_->setText(tr("Polling"));
+  deviceSettings_->setText(tr("Device Settings"));
+  deviceSettings_->setToolTip(tr("Remote Programming"));
   connect_->setText(tr("Connect"));
   disconnect_->setText(tr("Disconnect"));
   logWindow_->setText(tr("Log Window On/Off"));
@@ -248,11 +256,12 @@ void NodeListForm::Tell(int kind, const QString& text) {
 void NodeListForm::UpdateActions() {
   const bool polling = PollingIsOn();
   const bool detecting = FHartNetworks->DetectingIsProgress();
-  const bool busy = detecting || FErrorModem;
+  const bool busy = detecting || FErrorModem || FProgWindowOpen;
   detect_->setEnabled(!busy && !polling);
   stopDetect_->setEnabled(detecting);
-  nodeSettings_->setEnabled(!detecting);
+  nodeSettings_->setEnabled(!detecting && !FProgWindowOpen);
   polling_->setEnabled(!busy && (polling || rows_.AnyChecked() || FHartNetworks->TrendWindowNumbers() > 0));
+  deviceSettings_->setEnabled(!busy && !polling && rows_.Count() > 0);
   polling_->setChecked(polling);
   connect_->setEnabled(!engine_->Connected());
   disconnect_->setEnabled(engine_->Connected());
@@ -365,6 +374,7 @@ void NodeListForm::WireNetwork() {
   net.OnDevicesBatchCMDEnd = [this](THARTNetwork&, bool) { BatchEnded(); };
   net.OnDevicesBatchCMDEndCancel = [this](THARTNetwork&, int, int, int) { BatchEnded(); };
   net.OnOneDeviceCMDStart = [this](THARTNetwork&, int, int count, TSystemStatus status) {
+    if (FProgWindowOpen) return;  // the programming window handles its runs
     QString title;
     if (status == sys_stat_GetDevSTATUS) title = tr("The device status query...");
     if (status == sys_stat_GETParams || status == sys_stat_ReadSettings) title = tr("Device parameters, settings reading...");
@@ -373,6 +383,7 @@ void NodeListForm::WireNetwork() {
   };
   net.OnOneDeviceCMDProgress = [this](THARTNetwork& sender, bool, const std::string&, int command, int step, int,
                                       int devIndex) {
+    if (FProgWindowOpen) return;  // the programming window handles its runs
     const THART_Generic* device = sender.GetDevice(devIndex);
     if (!device) return;
     batchWait_->Update(Q(Format("Device: %0.2d [%s], %s",
@@ -381,9 +392,12 @@ void NodeListForm::WireNetwork() {
                        step + 1);
   };
   net.OnOneDeviceCMDCancel = [this](THARTNetwork& sender, int, bool& enabledCancel, int, int) {
+    if (FProgWindowOpen) return;  // the programming window handles its runs
     AskAbortBatch(sender, enabledCancel);
   };
-  net.OnOndeDeviceCMDEndCancel = [this](THARTNetwork&, int, int, int) { BatchEnded(); };
+  net.OnOndeDeviceCMDEndCancel = [this](THARTNetwork&, int, int, int) {
+    if (!FProgWindowOpen) BatchEnded();
+  };
   net.OnDeviceChanged = [this](THARTNetwork&, THART_Generic& device, TSystemStatus) { DeviceChanged(device); };
   net.OnDeviceFrameError = [this](THARTNetwork&, THART_Generic& device, TSystemStatus) {
     const int index = device.GetIndex();
@@ -393,6 +407,7 @@ void NodeListForm::WireNetwork() {
     rows_.SetStatus(index, text);
   };
   net.OnOneDeviceCMDError = [this](THARTNetwork& sender, const std::string& error, TRetryErrorMode& mode, int) {
+    if (FProgWindowOpen) return;  // the programming window handles its runs
     if (mode == rt_errMode_immediately_end_process) {
       if (!IsPortLost(error)) Tell(int(PromptKind::Error), tr("Error: ") + Q(error));
       return;
@@ -405,7 +420,9 @@ void NodeListForm::WireNetwork() {
                                     net->Decide(answer == pb_Retry ? rt_errMode_Retry : rt_errMode_End);
                                   });
   };
-  net.OnOneDeviceCMDEnd = [this](THARTNetwork&, bool) { BatchEnded(); };
+  net.OnOneDeviceCMDEnd = [this](THARTNetwork&, bool) {
+    if (!FProgWindowOpen) BatchEnded();
+  };
   net.OnPollingDevicesStart = [this](THARTNetwork&, int) { UpdateActions(); };
   net.OnPollingDeviceProgress = [this](THARTNetwork&, int devIndex, int, int state) { PollingProgress(devIndex, state); };
   net.OnPollingDeviceError = [this](THARTNetwork& sender, const std::string& error, int devIndex) {
@@ -543,6 +560,45 @@ void NodeListForm::RegisterRowWindows(int devIndex) {
     TDevWindowFactories::Register(dwk_Meas, windowClass, [](TDev_HartGeneric&, const TDevWindowPlace&) {
       return std::make_unique<RowValuesWindow>();
     });
+}
+
+void NodeListForm::ProgWindowOnOFF(int devIndex, bool on) {
+  TDev_HartGeneric* slot = FHartNetworks->GetDevice_(devIndex);
+  if (!slot) return;
+  if (!on) {
+    slot->CloseDevProgWin();
+    return;
+  }
+  if (FProgWindowOpen || PollingIsOn() || FHartNetworks->DetectingIsProgress() || FErrorModem ||
+      devIndex >= rows_.Count() || !TDeviceListRows::IsUsable(rows_.Row(devIndex).State) ||
+      !TDevWindowFactories::IsRegistered(dwk_Prog, slot->GetProgWindowClass()))
+    return;
+  const TDevice ident = slot->GetDeviceHARTEngine().GetDeviceIDData();
+  const std::string idText = Format("(%0.2x.%0.2x.%0.6x)", {ident.DevFactID, ident.DevTypeID, ident.DevID});
+  log_.Add_Log("SYS", "Open device prog. window... " + idText);
+  FAktEditedDeviceIndex = devIndex;
+  FAktEditedOtherDevIndex = -1;
+  FProgWindowOpen = true;
+  slot->OnPrgWinClosed = [this, idText](TDev_HartGeneric&, int, int index) {
+    log_.Add_Log("SYS", "Close device prog. window... " + idText);
+    ProgWindowClosed(index);
+  };
+  UpdateActions();
+  slot->ShowDevProgWin();
+  if (!slot->GetProgWindow()) ProgWindowClosed(devIndex);  // no window could be made
+}
+
+void NodeListForm::ProgWindowClosed(int devIndex) {
+  FProgWindowOpen = false;
+  if (TDev_HartGeneric* slot = FHartNetworks->GetDevice_(devIndex)) {
+    const THART_Generic& device = slot->GetDeviceHARTEngine();
+    rows_.RefreshFromDevice(devIndex, device, device.GetDevIDIsPossibleZeroModeOn());
+    rows_.MarkAddressConflicts(devIndex, FAktEditedOtherDevIndex);
+    emit DeviceTagChanged(FMyID, devIndex, Q(device.GetTag()));
+  }
+  FAktEditedDeviceIndex = FAktEditedOtherDevIndex = -1;
+  batchRunning_ = false;
+  UpdateActions();
 }
 
 void NodeListForm::DeviceChanged(THART_Generic& device) {

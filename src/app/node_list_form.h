@@ -58,6 +58,9 @@ public:
   void PollingON();
   void PollingOFF();
   void MeasWindowOnOFF(int devIndex, bool on);
+  // On: opens the programming window of the row ("Device Settings"); off: closes an open one.
+  void ProgWindowOnOFF(int devIndex, bool on);
+  bool ProgWindowIsOpen() const { return FProgWindowOpen; }
   bool TryConnectToCommunicationPort();
   void DisconnectFromCommunicationPort();
   void SetEnableDisableFormAtModemError(bool enabled);
@@ -68,6 +71,7 @@ public:
   QAction* StopDetectAction() const { return stopDetect_; }
   QAction* PollingAction() const { return polling_; }
   QAction* NodeSettingsAction() const { return nodeSettings_; }
+  QAction* DeviceSettingsAction() const { return deviceSettings_; }
   QAction* LogWindowAction() const { return logWindow_; }
   QLabel* StatusPanel(int index) const { return panels_[index]; }
   NodeTrendActions* TrendActions() const { return trendActions_; }
@@ -125,6 +129,7 @@ private:
   void LeaveModemErrorMode();
   void ShowValues(int devIndex);
   void RegisterRowWindows(int devIndex);
+  void ProgWindowClosed(int devIndex);
 
   EventLoop& loop_;
   int FMyID;
@@ -149,11 +154,14 @@ private:
   std::vector<TDevice> unsupported_;  // answered the running scan, not supported
   int FAktEditedDeviceIndex = -1;
   int FAktEditedOtherDevIndex = -1;
+  // A programming window is open: it handles the command runs of its instrument.
+  bool FProgWindowOpen = false;
 
   QAction* detect_;
   QAction* stopDetect_;
   QAction* polling_;
   QAction* nodeSettings_;
+  QAction* deviceSettings_;
   QAction* connect_;
   QAction* disconnect_;
   QAction* logWindow_;

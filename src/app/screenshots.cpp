@@ -5,6 +5,7 @@
 #include "app/log_window.h"
 #include "app/main_window.h"
 #include "app/node_list_form.h"
+#include "app/prog_window_screenshot.h"
 #include "app/trend_screenshot.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,7 @@ void TakeScreenshots(MainWindow& window, const QString& folder, std::function<vo
                     hartIp->reject();
                     dialog->reject();
                     ok &= SaveTrendScreenshot(folder);
+                    ok &= SaveProgWindowScreenshots(folder);
                     done(ok ? 0 : 1);
                   });
                 },

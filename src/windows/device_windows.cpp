@@ -1,6 +1,7 @@
 #include "windows/device_windows.h"
 
 #include "devices/dev_windows.h"
+#include "windows/programming_windows.h"
 
 void RegisterDeviceWindows() {
   // Measured-value windows.
@@ -8,6 +9,7 @@ void RegisterDeviceWindows() {
   // Device status windows.
 
   // Programming windows.
+  RegisterProgrammingWindows();
 
   // Parameter, table and echo map windows.
 }

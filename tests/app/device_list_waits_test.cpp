@@ -3,7 +3,7 @@
 // under a running scan, which the user hears about once, and the polling panel's texts.
 #include "app_test_support.h"
 
-#include "app/device_waiting_form.h"
+#include "windows/device_waiting_form.h"
 #include "app/main_window.h"
 #include "app/node_list_form.h"
 #include "app/scanning_network_form.h"

@@ -5,7 +5,7 @@
 #include "app_test_support.h"
 
 #include "app/add_network_dialog.h"
-#include "app/device_waiting_form.h"
+#include "windows/device_waiting_form.h"
 #include "app/main_window.h"
 #include "app/node_list_form.h"
 #include "app/splash_screen.h"

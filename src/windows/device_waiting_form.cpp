@@ -1,4 +1,4 @@
-#include "app/device_waiting_form.h"
+#include "windows/device_waiting_form.h"
 
 #include <QCloseEvent>
 #include <QEvent>

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the programming windows with TDevWindowFactories.
+void RegisterProgrammingWindows();

@@ -1,0 +1,69 @@
+// "Device Settings" in a network's device list: it opens the instrument's programming window,
+// the list's own activities wait while it is open, and the row shows what the window wrote once
+// it closes.
+#include "app_test_support.h"
+
+#include "app/node_list_form.h"
+#include "windows/device_waiting_form.h"
+#include "windows/hart_generic_prg_wform.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+class DeviceSettingsActionTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void opensTheProgrammingWindowOfTheSelectedRow() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    TProgramSettings settings;
+    MainWindow window(loop, settings, StartOptions{});
+    TNodeNetworkSettingsHolder demo;
+    demo.SetSelectedComPort("demo");
+    demo.SetSpecialDetectOn(true);
+    demo.SetSDStartAddress(0);
+    demo.SetSDEndAddress(3);
+    demo.SetMaxRetryCount(0);
+    NodeListForm* form = window.CreateNetworkWith(demo);
+    QVERIFY(form);
+    QVERIFY(!form->DeviceSettingsAction()->isEnabled());  // nothing found yet
+    form->NodeDetectStart();
+    QVERIFY(Drive(loop, [&] { return form->Rows().Count() > 1 && form->Network().IsSystemIdle() && !form->Rows().Row(1).Tag.empty(); },
+                  120000));
+    QVERIFY(form->DeviceSettingsAction()->isEnabled());
+
+    form->Table()->setCurrentIndex(form->Table()->model()->index(1, 0));
+    form->DeviceSettingsAction()->trigger();
+    TDev_HartGeneric* slot = form->Network().GetDevice_(1);
+    THARTGenericPrgWForm* prog = ProgWindowOf(slot->GetProgWindow());
+    QVERIFY(prog);
+    QVERIFY(prog->isVisible());
+    QVERIFY(form->ProgWindowIsOpen());
+    for (QAction* action : {form->DetectAction(), form->PollingAction(), form->NodeSettingsAction(), form->DeviceSettingsAction()})
+      QVERIFY(!action->isEnabled());
+
+    // A write from the window runs through the window alone: the list shows no waiting window.
+    QLineEdit* tag = prog->Fields().Tag;
+    tag->selectAll();
+    QTest::keyClicks(tag, "NEWTAG");
+    QTest::mouseClick(prog->Fields().TagWrite, Qt::LeftButton);
+    QVERIFY(Drive(loop, [&] { return form->Network().IsSystemIdle() && !prog->AblakTiltva(); }));
+    QVERIFY(!form->BatchWaitWindow()->isVisible());
+    QVERIFY(prompts.Asked.isEmpty());
+
+    prog->close();
+    QVERIFY(Drive(loop, [&] { return !slot->GetProgWindow(); }));
+    QVERIFY(!form->ProgWindowIsOpen());
+    QCOMPARE(QString::fromStdString(form->Rows().Row(1).Tag), QString("NEWTAG"));
+    QVERIFY(form->DetectAction()->isEnabled());
+    QVERIFY(form->DeviceSettingsAction()->isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+};
+
+DESK_TEST_MAIN(DeviceSettingsActionTest)
+#include "device_settings_action_test.moc"
