@@ -164,7 +164,7 @@ bool TLNK330CommandChannel::SendFindBTModulCmdToModem(const std::string& aBTPort
   }
   FBTFindSuccessfull = false;
   FAnswerThroughTempPort = false;
-  if (!OpenTempPort(aBTPortName)) {
+  if (!OpenTempPort(aBTPortName, FPort.CommandEngineBTComPortSettings())) {
     ReportError(csErr_ImTryOpenPortButErrorAtOpen);
     return false;
   }
@@ -178,10 +178,13 @@ bool TLNK330CommandChannel::SendFindBTModulCmdToModem(const std::string& aBTPort
   return false;
 }
 
-bool TLNK330CommandChannel::OpenTempPort(const std::string& aBTPortName) {
+bool TLNK330CommandChannel::OpenTempPort(const std::string& aPortName, TCommandEComportSettings& settings) {
   if (!FTempLNKPort) {
     FTempLNKPort = std::make_unique<TLNK330ComPort>(FPort.Loop(), FPort.DeviceFactory());
     FTempLNKPort->OnRxChar = [this](int count) { Collect(*FTempLNKPort, count, true); };
+    FTempLNKPort->OnWriteDone = [this](bool ok, int written) {
+      if (FSwitchThroughTempPort) WriteDone(ok, written);
+    };
     FTempLNKPort->OnException = [this](const SerialError& error) {
       // Handled as a step of its own: the search may close the port that reports.
       if (FTempPortFailureStep) return;
@@ -189,7 +192,7 @@ bool TLNK330CommandChannel::OpenTempPort(const std::string& aBTPortName) {
         FTempPortFailureStep = 0;
         Log("Err", Format("Error \"Temporary\" port. Exception Error: ComportMsg: %s, WinErrorCode: %d, WinMsg: %s",
                           {error.Message, error.SystemCode, error.SystemMessage}));
-        if (!FTempLNKFindBTPortProgressing || FCommandEngineState == cmest_Idle) return;
+        if (!(FTempLNKFindBTPortProgressing || FSwitchThroughTempPort) || FCommandEngineState == cmest_Idle) return;
         FCommandTimeOutTimer.SetEnabled(false);
         SetState(cmest_Failed);
         CommandFailed(csErr_UnknownError);
@@ -197,11 +200,18 @@ bool TLNK330CommandChannel::OpenTempPort(const std::string& aBTPortName) {
     };
   }
   if (FTempLNKPort->Connected()) FTempLNKPort->Close();
-  FPort.CommandEngineBTComPortSettings().ApplyToComport(FTempLNKPort.get());
-  FTempLNKPort->SetPort(aBTPortName);
+  // The name first: naming the port applies its user settings, which the command set replaces.
+  FTempLNKPort->SetPort(aPortName);
+  settings.ApplyToComport(FTempLNKPort.get());
+  FTempLNKPort->SetPort(aPortName);
   if (FTempLNKPort->Open()) return true;
-  Log("Err", "\"Temporary\" port open error. (" + aBTPortName + ")");
+  Log("Err", "\"Temporary\" port open error. (" + aPortName + ")");
   return false;
+}
+
+TCustomSerialPort& TLNK330CommandChannel::TxPort() {
+  if (FSwitchThroughTempPort && FTempLNKPort) return *FTempLNKPort;
+  return FPort;
 }
 
 void TLNK330CommandChannel::EndFindBT() {
@@ -223,6 +233,138 @@ bool TLNK330CommandChannel::SendReadFwVerAndStatusCmdToModem() {
   list.AddNewCmdItem(1, [this] { return FCommandEngine.SendCMDGetStatus(); });
   list.AddNewEndItem(0, [] { return 0; });
   return StartCommandList(std::move(list));
+}
+
+bool TLNK330CommandChannel::SendConfigSettingsToModem(TLNK330LPRSMode lprs, TLNK330BluetoothModulMode bt) {
+  const auto& c = FCommandEngine.ConfigSettings();
+  const TLNK330ModemMode mode = c.OperatingMode();
+  const TLNK330SerIntfBaud baud = c.ServiceInterfaceBaudSettings();
+  return Start([&] { return FCommandEngine.SendCompleteConfigSettings(mode, baud, lprs, bt); });
+}
+
+bool TLNK330CommandChannel::SendAllSettingsWithBTMASettingsToModem(TLNK330LPRSMode lprs, TLNK330BluetoothModulMode bt,
+                                                                   const std::optional<std::string>& name,
+                                                                   const std::optional<std::string>& pin) {
+  // Nothing goes out when a part of the list is refused.
+  if (name && !IsValidBTModulAdditionalName(*name)) {
+    Log("Err", kBTNameRefusedText);
+    ReportError(csErr_IllegalCommandError);
+    return false;
+  }
+  if (pin && !IsValidBTModulPIN(*pin)) {
+    Log("Err", kBTPinRefusedText);
+    ReportError(csErr_IllegalCommandError);
+    return false;
+  }
+  if ((name || pin) && SendCommandThroughBluetooth()) {
+    ReportError(csErr_ThisCmdNotImplementedThisCommMode);
+    return false;
+  }
+  const auto& c = FCommandEngine.ConfigSettings();
+  const TLNK330ModemMode mode = c.OperatingMode();
+  const TLNK330SerIntfBaud baud = c.ServiceInterfaceBaudSettings();
+  TSimpleCmdItems list;
+  list.AddNewCmdItem(255, [this, mode, baud, lprs, bt] { return FCommandEngine.SendCompleteConfigSettings(mode, baud, lprs, bt); });
+  if (name) list.AddNewCmdItem(9, [this, n = *name] { return FCommandEngine.SendCMDSetBTModuleName(n); });
+  if (pin) list.AddNewCmdItem(10, [this, p = *pin] { return FCommandEngine.SendCMDSetBTModulePSW(p); });
+  list.AddNewEndItem(0, [] { return 0; });
+  return StartCommandList(std::move(list));
+}
+
+bool TLNK330CommandChannel::SendSwitchToBTSerialCommModeWithBTPortPTest(const std::string& aBTPortName) {
+  if (Busy()) {
+    ReportError(csErr_DeviceBusy);
+    return false;
+  }
+  if (BluetoothSerialCommMode() || SendCommandThroughBluetooth()) {
+    ReportError(csErr_ThisCmdNotImplementedThisCommMode);
+    return false;
+  }
+  if (aBTPortName.empty()) {
+    ReportError(csErr_IllegalCommandError);
+    return false;
+  }
+  TSimpleCmdItems list;
+  list.AddNewCmdItem(1, [this] { return FCommandEngine.SendCMDGetStatus(); });
+  list.AddNewCmdItem(2, [this] { return FCommandEngine.SendCMDReadFWVersion(); });
+  list.AddNewControlItem(0, [this] {
+    if (IsBluetoothModulPresent()) return 0;
+    if (FLastCommandSendErrorState == csErr_NoAnswerTimeOut) {
+      ReportError(csErr_NoAnswerTimeOut);
+    } else {
+      Log("Err", "Device type is not compatible OR Bluetooth module not present!");
+      ReportError(csErr_NotCompatibleDevice);
+    }
+    return -1;
+  });
+  // A module that is on already is not switched on again.
+  list.AddNewControlItem(7, [this] { return FCommandEngine.ConfigSettings().BluetoothModuleMode() == lnkBTMode_On ? 1 : 0; });
+  list.AddNewCmdItem(7, [this] { return FCommandEngine.SendCMDSetBTModulOn(); });
+  list.AddNewCmdItem(8, [this, aBTPortName] { return StartSwitchThroughTempPort(aBTPortName); });
+  // The link is proved by a status read over the Bluetooth port.
+  list.AddNewControlItem(101, [this] { return FSwitchAnswered ? 0 : -1; });
+  const int testIndex = list.Count();
+  list.AddNewCmdItem(101, [this] { return FCommandEngine.SendCMDGetStatus(); });
+  list.AddNewEndItem(0, [this, testIndex] {
+    const TSimpleCmdItem* test = FSimpleCmdItemsList.Item(testIndex);
+    FinishSwitchToBT(FSwitchAnswered && test && test->FErrorCode == 0);
+    return 0;
+  });
+  FSwitchRunning = true;
+  FSwitchAnswered = false;
+  FSwitchThroughTempPort = false;
+  FTempUsbSerPortName = FPort.Port();
+  FTempLNKBOpenedPort = FPort.Connected();
+  if (StartCommandList(std::move(list))) return true;
+  if (FSwitchRunning) FinishSwitchToBT(false);
+  ReportError(csErr_SendDataNotSuccessfull);
+  return false;
+}
+
+bool TLNK330CommandChannel::StartSwitchThroughTempPort(const std::string& aBTPortName) {
+  // The modem's USB port is held by the temporary port, this port moves to the Bluetooth port.
+  if (FPort.Connected()) FPort.Close();
+  if (!OpenTempPort(FTempUsbSerPortName, FPort.CommandEngineComPortSettings())) return false;
+  auto& bt = FPort.CommandEngineBTComPortSettings();
+  bt.SetPort(aBTPortName);
+  bt.ApplyToComport(&FPort);
+  FPort.SetPort(aBTPortName);
+  FActiveSavedOldComPortSettings = true;
+  if (!FPort.Open()) {
+    Log("Err", "The Bluetooth port " + aBTPortName + " could not be opened: " + FPort.LastOpenError());
+    return false;
+  }
+  FBTPortNameAtSwitchToBTSerialCommMode = aBTPortName;
+  FSwitchThroughTempPort = true;
+  if (FCommandEngine.SendCMDSwitchToBTSerialCommMode()) return true;
+  FSwitchThroughTempPort = false;
+  return false;
+}
+
+void TLNK330CommandChannel::FinishSwitchToBT(bool switched) {
+  if (!FSwitchRunning) return;
+  FSwitchRunning = false;
+  FSwitchThroughTempPort = false;
+  if (FTempLNKPort && FTempLNKPort->Connected()) FTempLNKPort->Close();
+  std::string port;
+  if (switched) {
+    port = FBTPortNameAtSwitchToBTSerialCommMode;
+    FPort.UserComPortSettings().SetPort(port);
+  } else if (!FSwitchAnswered) {
+    // The modem's link stayed on USB: so does this port.
+    port = FTempUsbSerPortName;
+    FBTPortNameAtSwitchToBTSerialCommMode.clear();
+    if (FPort.Connected()) FPort.Close();
+    FPort.CommandEngineComPortSettings().ApplyToComport(&FPort);
+    FPort.SetPort(port);
+    if (FTempLNKBOpenedPort) FPort.Open();
+  } else {
+    port = FBTPortNameAtSwitchToBTSerialCommMode;
+    Log("Err", "The modem switched its link to Bluetooth, but the port " + port + " does not answer!");
+  }
+  FEventLinkList.ForEach([&](TLNK330EventLink& l) {
+    if (l.OnSerialCommModeChange) l.OnSerialCommModeChange(switched, port);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -272,23 +414,24 @@ void TLNK330CommandChannel::Transmit(bool retry) {
   FWriteInBackground = false;
   FCmdRxCount = 0;
   FCmdRxOverflow = false;
-  if (!FPort.Connected() && Has(CmdSendSet_OpenPortAutoIfNotOpen)) {
+  if (!FSwitchThroughTempPort && !FPort.Connected() && Has(CmdSendSet_OpenPortAutoIfNotOpen)) {
     SwitchToCommandSettings();
     if (TryOpen()) FImOpenedThePort = true;
   }
-  if (!FPort.Connected()) {
+  TCustomSerialPort& port = TxPort();
+  if (!port.Connected()) {
     SetState(cmest_Failed);
     Log("Err", "No Port for send - Not open!");
     CommandFailed(csErr_DevicePortNotOpen);
     return;
   }
-  FPort.ClearBuffer(true, false);
+  port.ClearBuffer(true, false);
   SetState(cmest_Tx);
   if (!retry) FRetryCount = 0;
   FInTransaction = true;
   Log(retry ? "RETRY" : "STX", HexDumpMasked(FCmdTxbuffer, FCmdTxCount, FCmdTxMask));
-  SwitchToCommandSettings();
-  FPort.SetDTR(true);
+  if (!FSwitchThroughTempPort) SwitchToCommandSettings();
+  port.SetDTR(true);
   FDTRTimer.OnTimer = [this] {
     FDTRTimer.SetEnabled(false);
     WriteStep();
@@ -297,14 +440,14 @@ void TLNK330CommandChannel::Transmit(bool retry) {
 }
 
 void TLNK330CommandChannel::WriteStep() {
-  FLastCmdSendByteCount = FPort.Write(FCmdTxbuffer, FCmdTxCount);
+  FLastCmdSendByteCount = TxPort().Write(FCmdTxbuffer, FCmdTxCount);
   FCommandTimeOutTimer.SetEnabled(false);
   if (FLastCmdSendByteCount <= 0) {
     SendFailed(0);
     return;
   }
   // A frame that leaves in the background keeps DTR up and the command in Tx until it has left.
-  FWriteInBackground = FPort.Sending();
+  FWriteInBackground = TxPort().Sending();
   if (!FWriteInBackground) FrameSent();
 }
 
@@ -319,7 +462,7 @@ void TLNK330CommandChannel::WriteDone(bool ok, int written) {
 
 void TLNK330CommandChannel::SendFailed(int written) {
   FInTransaction = false;
-  if (FPort.Connected()) FPort.SetDTR(false);
+  if (TxPort().Connected()) TxPort().SetDTR(false);
   Log("Err", "Failed to send bytes of data! Send byte: " + Format("%d/%d", {written, static_cast<int>(FCmdTxCount)}));
   SetState(cmest_Failed);
   CommandFailed(csErr_SendDataNotSuccessfull);
@@ -338,7 +481,7 @@ void TLNK330CommandChannel::FrameSent() {
 }
 
 void TLNK330CommandChannel::LowerDTRStep() {
-  if (FPort.Connected()) FPort.SetDTR(false);
+  if (TxPort().Connected()) TxPort().SetDTR(false);
   ArmCommandTimer();
   FInTransaction = false;
 }
@@ -367,7 +510,7 @@ void TLNK330CommandChannel::Collect(TCustomSerialPort& from, int count, bool thr
   // comes on either port, and an answer once begun is only read from the port it began on.
   const bool takes = FCommandEngineState == cmset_WaitBTFound ||
                      (FCommandEngineState == cmest_Rx && throughTempPort == FAnswerThroughTempPort) ||
-                     (FCommandEngineState == cmest_Wait && !throughTempPort);
+                     (FCommandEngineState == cmest_Wait && throughTempPort == FSwitchThroughTempPort);
   std::uint8_t scratch[64];
   if (!takes) {
     // Bytes on the temporary port that belong to no answer are dropped.
@@ -410,6 +553,7 @@ void TLNK330CommandChannel::CommandTimerExpired() {
       SetState(cmest_Failed);
       Log("Err", FTempLNKFindBTPortProgressing ? "No answer @ BT!" : "No answer!");
       if (FSimpleCmdListProcessing) {
+        FLastCommandSendErrorState = csErr_NoAnswerTimeOut;
         SetState(cmest_IdleNextCmd);
         ListItemDone(false, csErr_NoAnswerTimeOut);
       } else {
@@ -417,6 +561,15 @@ void TLNK330CommandChannel::CommandTimerExpired() {
       }
       return;
     case cmest_Rx: AnswerComplete(); return;
+    case cmest_WaitSwitchToBTSerialCommMode:
+      // The modem has had its time to bring the link up: the temporary port lets the USB side go.
+      FSwitchThroughTempPort = false;
+      if (FTempLNKPort && FTempLNKPort->Connected()) FTempLNKPort->Close();
+      // From now on the commands go over the Bluetooth link, in its forms.
+      FPort.SetDevSubTypeID(2000);
+      SetState(cmest_IdleNextCmd);
+      ListItemDone(true, 0);
+      return;
     default: return;
   }
 }
@@ -480,6 +633,13 @@ void TLNK330CommandChannel::AnswerComplete() {
         if (l.OnModemTurnedOffSuccessfull) l.OnModemTurnedOffSuccessfull();
       });
     }
+  }
+  if (cmd == 8 && FSwitchThroughTempPort && FSimpleCmdListProcessing) {
+    FSwitchAnswered = true;
+    if (TSimpleCmdItem* item = FSimpleCmdItemsList.Item(FSimpleCmdCmdIndex)) item->FErrorCode = 0;
+    SetState(cmest_WaitSwitchToBTSerialCommMode);
+    ArmCommandTimer();
+    return;
   }
   if (FCommandEngine.AwaitsSecondAnswer()) {
     // "Find the Bluetooth module" answers twice.
@@ -753,6 +913,8 @@ void TLNK330CommandChannel::RunEndItemFrom(int index) {
 
 void TLNK330CommandChannel::EndListRun(bool notify) {
   if (!FSimpleCmdListProcessing) return;
+  // A run that ends early (a failing port) does not leave a switch half done.
+  if (FSwitchRunning) FinishSwitchToBT(false);
   const bool all = FSimpleCmdItemsList.IsAllItemExecuteSuccessed();
   FSimpleCmdListProcessing = false;
   FSimpleCmdCmdIndex = -1;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 enum TCommandEngineState {
@@ -83,6 +84,9 @@ struct TLNK330EventLink {
   // The search for the modem's Bluetooth module ended (found, the modem's USB port name; empty
   // when the search failed on the port).
   std::function<void(bool, const std::string&)> OnFindBTModemEnd;
+  // A switch of the modem's serial link ended (switched, the port that now carries the link:
+  // the Bluetooth port after a switch, the USB port when the link stayed there).
+  std::function<void(bool, const std::string&)> OnSerialCommModeChange;
 };
 
 class TLNK330CommandChannel : public TComportCommandChannel {
@@ -107,6 +111,14 @@ public:
   // Firmware version, then status, as one command list.
   bool SendReadFwVerAndStatusCmdToModem();
   bool SendAllAdditionalConfigSettingsToModem();
+  // Sends `config`'s loop power / RS line and Bluetooth module state (the modem's operating mode
+  // and bit rate stay as they are).
+  bool SendConfigSettingsToModem(TLNK330LPRSMode lprs, TLNK330BluetoothModulMode bt);
+  // The same, then the Bluetooth name and the PIN, each only when given, as one command list. A
+  // name or PIN that is not valid refuses the whole list before anything is sent.
+  bool SendAllSettingsWithBTMASettingsToModem(TLNK330LPRSMode lprs, TLNK330BluetoothModulMode bt,
+                                              const std::optional<std::string>& name,
+                                              const std::optional<std::string>& pin);
   bool SendRSOnCmdToModem() { return SendLPRS(lnkLPRSMode_RSOnlyOn); }
   bool SendRSOffCmdToModem() { return SendLPRS(lnkLPRSMode_RSOnlyOff); }
   bool SendLPAndRSOnCmdToModem() { return SendLPRS(lnkLPRSMode_LoopPowerOnRSOn); }
@@ -125,6 +137,13 @@ public:
   // Moves the modem's serial link to its Bluetooth module (refused with csErr_NotCompatibleDevice
   // unless the modem reported a Bluetooth module) or back to USB.
   bool SendSwitchToBTSerialCommMode();
+  // Moves the modem's serial link to its Bluetooth module on `aBTPortName` and proves it, as one
+  // command list: read status and firmware version, check that the module is there, switch it
+  // on unless it is on, then send the switch over a temporary port on the USB name while this
+  // port is re-pointed to the Bluetooth port, wait 500 ms for the link and read the status over
+  // it. The end is reported through OnSerialCommModeChange: switched and the Bluetooth port, or
+  // not and the USB port, which this port is pointed at again (and reopened when it was open).
+  bool SendSwitchToBTSerialCommModeWithBTPortPTest(const std::string& aBTPortName);
   bool SendSwitchToUsbSerialCommMode() { return Start([this] { return FCommandEngine.SendCMDSwitchToUsbSerialCommMode(); }); }
   // Asks the modem (over USB) to greet the computer through its own Bluetooth module while
   // `aBTPortName`, a Bluetooth serial port, is held open on a second, temporary port: the
@@ -219,7 +238,11 @@ private:
   // Reads `count` waiting bytes of `from` into the answer buffer.
   void Collect(TCustomSerialPort& from, int count, bool throughTempPort);
   // Bluetooth search.
-  bool OpenTempPort(const std::string& aBTPortName);
+  bool OpenTempPort(const std::string& aPortName, TCommandEComportSettings& settings);
+  // The port that carries the current command frame: the temporary port during a switch.
+  TCustomSerialPort& TxPort();
+  bool StartSwitchThroughTempPort(const std::string& aBTPortName);
+  void FinishSwitchToBT(bool switched);
   void SearchTimerExpired();
   void EndFindBT();
   void SetState(TCommandEngineState state);
@@ -281,4 +304,11 @@ private:
   bool FAnswerThroughTempPort = false;
   bool FBTFindSuccessfull = false;
   EventLoop::Handle FTempPortFailureStep = 0;
+  // Switch of the serial link to Bluetooth.
+  bool FSwitchRunning = false;
+  bool FSwitchThroughTempPort = false;
+  bool FSwitchAnswered = false;
+  bool FTempLNKBOpenedPort = false;
+  std::string FTempUsbSerPortName;
+  std::string FBTPortNameAtSwitchToBTSerialCommMode;
 };

@@ -6,7 +6,7 @@
 #include "ports/known_modem_table.h"
 #include "sim/demo_line.h"
 #include "sim/sim_modem.h"
-#include "sim/sim_wire.h"
+#include "sim/sim_modem_ports.h"
 #include "../link/fake_serial_device.h"
 
 #include <fcntl.h>
@@ -333,82 +333,6 @@ TEST(KnownModemTable, CaptionsAndDescriptionPatterns) {
 // Talking to the maker's modems: the Bluetooth modem probe and the USB-Bluetooth pairing, with
 // simulated modems behind the port names, on virtual time.
 
-// The computer's end of a simulated wire. The list's ports make a new device at every open; the
-// wire behind a port name lives as long as the test, and only its latest opener hears it.
-class WireEnd : public SerialDevice {
-public:
-  WireEnd(SimWire& wire, WireEnd*& current) : wire_(wire), current_(current) {}
-  ~WireEnd() override {
-    if (current_ == this) current_ = nullptr;
-  }
-  bool Open(const std::string& name, std::string& error) override {
-    current_ = this;
-    return wire_.Open(name, error);
-  }
-  void Close() override {
-    if (current_ == this) wire_.Close();
-  }
-  bool IsOpen() const override { return current_ == this && wire_.IsOpen(); }
-  bool Configure(const SerialLineSettings& s) override { return wire_.Configure(s); }
-  int Write(const std::uint8_t* data, int count) override { return wire_.Write(data, count); }
-  int BytesWaiting() override { return wire_.BytesWaiting(); }
-  int Read(std::uint8_t* buffer, int maxCount) override { return wire_.Read(buffer, maxCount); }
-  void Purge(bool input, bool output) override { wire_.Purge(input, output); }
-  void SetDTR(bool on) override { wire_.SetDTR(on); }
-  bool DTR() const override { return wire_.DTR(); }
-
-private:
-  SimWire& wire_;
-  WireEnd*& current_;
-};
-
-class SimulatedPorts {
-public:
-  explicit SimulatedPorts(EventLoop& loop) : loop_(loop), line_(MakeDemoLine()) {}
-
-  // `port` leads to `modem` (a USB port to its command interface, a Bluetooth port to its module).
-  void Add(const std::string& port, SimModem& modem) {
-    End& e = ends_[port];
-    e.wire = std::make_unique<SimWire>(loop_, *line_);
-    e.wire->SetModem(&modem);
-    e.wire->OnReceived = [&e](int n) {
-      if (e.current && e.current->OnReceived) e.current->OnReceived(n);
-    };
-    e.wire->OnError = [&e](const SerialError& error) {
-      if (e.current && e.current->OnError) e.current->OnError(error);
-    };
-  }
-  // `modem`'s Bluetooth module is connected to the computer while `port` is open.
-  void LinkBluetooth(SimModem& modem, const std::string& port) {
-    modem.BluetoothLinkOut = [this, port](const SimBytes& bytes, int delayMs) {
-      End& e = ends_.at(port);
-      if (!e.current || !e.wire->IsOpen()) return false;
-      e.wire->Inject(bytes, delayMs);
-      return true;
-    };
-  }
-  // Bytes nobody asked for on `port` (while it is open).
-  void Noise(const std::string& port) {
-    End& e = ends_.at(port);
-    if (e.current && e.wire->IsOpen()) e.wire->Inject({0x55});
-  }
-  std::unique_ptr<SerialDevice> Make(const std::string& port) {
-    auto it = ends_.find(port);
-    if (it == ends_.end()) return nullptr;
-    return std::make_unique<WireEnd>(*it->second.wire, it->second.current);
-  }
-  SimLine& Line() { return *line_; }
-
-private:
-  struct End {
-    std::unique_ptr<SimWire> wire;
-    WireEnd* current = nullptr;
-  };
-  EventLoop& loop_;
-  std::unique_ptr<SimLine> line_;
-  std::map<std::string, End> ends_;
-};
-
 struct PortListTalksToModems : PortListFixture {
   PortListTalksToModems() {
     modems.PortHeldProbe = [](const std::string&) { return false; };
@@ -448,7 +372,7 @@ struct PortListTalksToModems : PortListFixture {
     return static_cast<int>(std::count(modem.Commands.begin(), modem.Commands.end(), command));
   }
 
-  SimulatedPorts sim{loop};
+  SimModemPorts sim{loop};
   SimModem lnkA{sim.Line()};  // on USB, its Bluetooth link is /dev/rfcomm1
   SimModem lnkB{sim.Line()};  // reached over Bluetooth only, on /dev/rfcomm0
   TCommunicationPortList modems{loop};

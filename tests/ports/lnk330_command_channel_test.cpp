@@ -6,6 +6,7 @@
 #include "ports/lnk330_command_channel.h"
 #include "sim/demo_line.h"
 #include "sim/sim_modem.h"
+#include "sim/sim_modem_ports.h"
 #include "sim/sim_wire.h"
 #include "../link/fake_serial_device.h"
 
@@ -273,6 +274,130 @@ TEST(ModemChannelFlashing, AnotherPortIsFlashedAndTheOwnPortComesBackOpen) {
   EXPECT_TRUE(channel.FlashingEnabled()) << "a closed port is opened on the new name";
   channel.FlashingDTROff();
   EXPECT_EQ(port.Port(), "/dev/ttyUSB3") << "nothing was remembered for a closed port";
+}
+
+// Switching the modem's serial link to its Bluetooth module with the port test: a USB port and
+// a Bluetooth port that lead to the same simulated modem.
+struct ModemLinkSwitch : ::testing::Test {
+  ModemLinkSwitch() {
+    sim.Add("/dev/ttyUSB0", modem);
+    sim.AddBluetooth("/dev/rfcomm0", modem);
+    sim.AddBluetooth("/dev/rfcomm9", stranger);
+    stranger.BluetoothOn = false;
+    channel.SetCommandSendSettings(CmdSendSetBit(CmdSendSet_OpenPortAutoIfNotOpen));
+    channel.RegisterEventLink(&link);
+    link.OnSerialCommModeChange = [this](bool ok, const std::string& port) { ends.push_back({ok, port}); };
+    link.OnCommandEngineError = [this](TCommandSendError e) { errors.push_back(e); };
+    port.SetPort("/dev/ttyUSB0");
+    EXPECT_TRUE(port.Open());
+  }
+  ~ModemLinkSwitch() override { channel.UnRegisterEventLink(&link); }
+  bool Ended() { return loop.RunUntil([&] { return !ends.empty() && channel.CommandEngineState() == cmest_Idle; }, 20000); }
+  static std::int64_t FirstWriteAt(SimWire& wire, std::uint8_t first) {
+    for (const auto& w : wire.Writes())
+      if (!w.Bytes.empty() && w.Bytes[0] == first) return w.AtMs;
+    return -1;
+  }
+
+  VirtualEventLoop loop;
+  SimModemPorts sim{loop};
+  SimModem modem{sim.Line()};
+  SimModem stranger{sim.Line()};
+  TLNK330ComPort port{loop, sim.Factory()};
+  TLNK330CommandChannel& channel = TLNK330CommandChannel::AttachTo(port);
+  TLNK330EventLink link;
+  std::vector<std::pair<bool, std::string>> ends;
+  std::vector<TCommandSendError> errors;
+};
+
+TEST_F(ModemLinkSwitch, SwitchesOnTheModuleSwitchesOverTheTemporaryPortAndProvesTheLink) {
+  modem.BluetoothOn = false;
+  ASSERT_TRUE(channel.SendSwitchToBTSerialCommModeWithBTPortPTest("/dev/rfcomm0"));
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(ends, (std::vector<std::pair<bool, std::string>>{{true, "/dev/rfcomm0"}}));
+  EXPECT_TRUE(modem.BluetoothOn);
+  EXPECT_TRUE(modem.BluetoothLink);
+  // status, version, module on (HART mode, module, loop power), the switch, the test over Bluetooth
+  EXPECT_EQ(modem.Commands, (std::vector<std::string>{"binary 4", "binary 7", "binary 21", "binary 3", "AT+S?"}));
+  const std::int64_t switchAt = FirstWriteAt(*sim.Wire("/dev/ttyUSB0"), 0x03);
+  const std::int64_t testAt = FirstWriteAt(*sim.Wire("/dev/rfcomm0"), 'A');
+  ASSERT_GE(switchAt, 0);
+  EXPECT_GE(testAt - switchAt, 500) << "the link gets its 500 ms before it is tested";
+  EXPECT_EQ(port.Port(), "/dev/rfcomm0");
+  EXPECT_TRUE(port.Connected());
+  EXPECT_EQ(port.DevSubTypeID(), 2000);
+  EXPECT_TRUE(channel.SendCommandThroughBluetooth());
+  EXPECT_TRUE(errors.empty());
+  // Over the new link, the modem answers the Bluetooth forms of its commands.
+  ASSERT_TRUE(channel.SendReadStatusCmdToModem());
+  ASSERT_TRUE(loop.RunUntil([&] { return channel.CommandEngineState() == cmest_Idle; }, 5000));
+  EXPECT_EQ(modem.Commands.back(), "AT+S?");
+  EXPECT_EQ(channel.LastCommandSendError(), csErr_NoErrorCmdSuccessfull);
+}
+
+TEST_F(ModemLinkSwitch, AModuleAlreadyOnIsNotSwitchedOnAgain) {
+  ASSERT_TRUE(channel.SendSwitchToBTSerialCommModeWithBTPortPTest("/dev/rfcomm0"));
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(ends.front().first, true);
+  EXPECT_EQ(modem.Commands, (std::vector<std::string>{"binary 4", "binary 7", "binary 3", "AT+S?"}));
+}
+
+TEST_F(ModemLinkSwitch, FailuresLeaveThePortOnItsUsbNameOpen) {
+  // A Bluetooth port that does not connect (another modem, module off): nothing is switched.
+  ASSERT_TRUE(channel.SendSwitchToBTSerialCommModeWithBTPortPTest("/dev/rfcomm9"));
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(ends, (std::vector<std::pair<bool, std::string>>{{false, "/dev/ttyUSB0"}}));
+  EXPECT_EQ(std::count(modem.Commands.begin(), modem.Commands.end(), "binary 3"), 0);
+  EXPECT_FALSE(modem.BluetoothLink);
+  EXPECT_EQ(port.Port(), "/dev/ttyUSB0");
+  EXPECT_TRUE(port.Connected());
+  EXPECT_FALSE(channel.SendCommandThroughBluetooth());
+
+  // A modem without a module: refused after the reads, before anything is switched.
+  ends.clear();
+  modem.HasBluetoothModule = false;
+  modem.Commands.clear();
+  ASSERT_TRUE(channel.SendSwitchToBTSerialCommModeWithBTPortPTest("/dev/rfcomm0"));
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(ends.front().first, false);
+  EXPECT_EQ(modem.Commands, (std::vector<std::string>{"binary 4", "binary 7"}));
+  EXPECT_EQ(errors.back(), csErr_NotCompatibleDevice);
+
+  // A modem that stops answering: the switch is never sent, the port stays where it was.
+  ends.clear();
+  modem.HasBluetoothModule = true;
+  modem.Fault = SimModem::TFault::Silent;
+  modem.Commands.clear();
+  ASSERT_TRUE(channel.SendSwitchToBTSerialCommModeWithBTPortPTest("/dev/rfcomm0"));
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(ends.front(), (std::pair<bool, std::string>{false, "/dev/ttyUSB0"}));
+  EXPECT_EQ(errors.back(), csErr_NoAnswerTimeOut);
+  EXPECT_EQ(port.Port(), "/dev/ttyUSB0");
+
+  // Refused at once: no name, or a link that is on Bluetooth already.
+  EXPECT_FALSE(channel.SendSwitchToBTSerialCommModeWithBTPortPTest(""));
+  port.SetDevSubTypeID(2000);
+  EXPECT_FALSE(channel.SendSwitchToBTSerialCommModeWithBTPortPTest("/dev/rfcomm0"));
+  EXPECT_EQ(channel.LastCommandSendError(), csErr_ThisCmdNotImplementedThisCommMode);
+}
+
+TEST_F(ModemLinkSwitch, AllSettingsSendTheNameAndPinOnlyWhenGivenAndRefuseBadOnesFirst) {
+  ASSERT_TRUE(channel.SendAllSettingsWithBTMASettingsToModem(lnkLPRSMode_RSOnlyOn, lnkBTMode_On, std::nullopt, std::nullopt));
+  ASSERT_TRUE(loop.RunUntil([&] { return channel.CommandEngineState() == cmest_Idle && !channel.CommandListRunning(); }, 5000));
+  EXPECT_EQ(modem.Commands, (std::vector<std::string>{"binary 13"}));
+  EXPECT_TRUE(modem.RSOn);
+
+  modem.Commands.clear();
+  EXPECT_FALSE(channel.SendAllSettingsWithBTMASettingsToModem(lnkLPRSMode_LoopPowerOnRSOn, lnkBTMode_On, "Tank\x7f", std::nullopt));
+  EXPECT_FALSE(channel.SendAllSettingsWithBTMASettingsToModem(lnkLPRSMode_LoopPowerOnRSOn, lnkBTMode_On, "Tank", "12a4"));
+  loop.Advance(1000);
+  EXPECT_TRUE(modem.Commands.empty()) << "a refused part refuses the whole list";
+
+  ASSERT_TRUE(channel.SendAllSettingsWithBTMASettingsToModem(lnkLPRSMode_LoopPowerOnRSOn, lnkBTMode_On, "Tank 7", "0042"));
+  ASSERT_TRUE(loop.RunUntil([&] { return channel.CommandEngineState() == cmest_Idle && !channel.CommandListRunning(); }, 5000));
+  EXPECT_EQ(modem.Commands, (std::vector<std::string>{"binary 21", "AT+N=Tank 7", "AT+P=****"}));
+  EXPECT_EQ(modem.BluetoothName, "Tank 7");
+  EXPECT_EQ(modem.Pin, "0042");
 }
 
 }  // namespace
