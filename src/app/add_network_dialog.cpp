@@ -48,6 +48,7 @@ AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
   timeout_->setSingleStep(100);
   timeoutUnit_ = new QLabel(this);
   more_ = new QPushButton(this);
+  moreModem_ = new QPushButton(this);
 
   auto* top = new QGridLayout;
   top->addWidget(portLabel_, 0, 0);
@@ -57,6 +58,7 @@ AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
   top->addWidget(timeout_, 1, 1);
   top->addWidget(timeoutUnit_, 1, 2);
   top->addWidget(more_, 1, 3);
+  top->addWidget(moreModem_, 2, 1, 1, 3);
   top->setColumnStretch(2, 1);
 
   extended_ = new QWidget(this);
@@ -116,6 +118,8 @@ AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);  // resizes to its content with More/Less
 
+  connect(moreModem_, &QPushButton::clicked, this, [this] { MoreModemSettings(); });
+  connect(port_, &QComboBox::currentIndexChanged, this, [this] { UpdateMoreModemSettingsButton(); });
   // Every change goes to the working copy at once.
   connect(port_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (loading_ || index < 0) return;
@@ -181,6 +185,7 @@ AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
   FCommPortListEventLink.OnDevicesRemoved = [this] { DevicesRemoved(); };
 
   Retranslate();
+  UpdateMoreModemSettingsButton();
   SetNodeID(-1);
   SetSpecialDetectModeEnabledAndVisible(false);
   LoadControls();
@@ -217,6 +222,7 @@ void AddNetworkDialog::Retranslate() {
   autoUpdate_->setToolTip(
       tr("Automatically updated list of communication ports if the new modem is connected / disconnected"));
   onlyCompatible_->setText(tr("Show only compatible"));
+  moreModem_->setText(tr("Further modem settings..."));
   ok_->setText(tr("OK"));
   cancel_->setText(tr("Cancel"));
   // The cycle time's box lines up with the timeout's box of the upper grid.
@@ -448,7 +454,7 @@ void AddNetworkDialog::RefreshFollowUp(TStartRefreshMode reason) {
       if (!modem.empty() && (!item || (!item->IsQorCompatible() && !item->FUsed))) SetSelectedComPort(modem);
       break;
     case tSRefM_AutoRefreshDevRemoved:
-      if (Showing() && !item) SelectedPortRemoved();
+      if (Showing() && !item && !FMoreModemSettingsActive) SelectedPortRemoved();
       break;
     case tSRefM_FirstShow:
       port_->setCurrentIndex(port_->findData(QString::fromStdString(selected)));
@@ -592,4 +598,34 @@ void AddNetworkDialog::Accepted() {
     FDefaultNetworkSettings->Assign(FAktNetworkSettings);
     FDefaultNetworkSettings->ChangedSettings = true;
   }
+}
+
+void AddNetworkDialog::UpdateMoreModemSettingsButton() {
+  // The entry shown (the working copy may learn of it only after this).
+  const std::string port = port_->currentData().toString().toStdString();
+  const TCommunicationPortListItem* item = FCommunationPortLista ? FCommunationPortLista->FoundItemByComportNev(port) : nullptr;
+  const bool shown = item && item->FVisible && item->FHasMoreModemSettings;
+  moreModem_->setVisible(shown);
+  moreModem_->setEnabled(shown && item->FEnabledMoreModemSettings && OnClickMoreModemSettingsGomb && !FMoreModemSettingsActive);
+}
+
+void AddNetworkDialog::MoreModemSettings() {
+  if (!OnClickMoreModemSettingsGomb || FMoreModemSettingsActive) return;
+  FMoreModemSettingsActive = true;
+  UpdateMoreModemSettingsButton();
+  OnClickMoreModemSettingsGomb(SelectedComPort(), [this](int code, const std::string& port) { MoreModemSettingsEnded(code, port); });
+}
+
+void AddNetworkDialog::MoreModemSettingsEnded(int code, const std::string& port) {
+  FMoreModemSettingsActive = false;
+  switch (code) {
+    case 0:
+    case 1: SelectPortOrReplacement(port); break;
+    case 2:
+    case 3: SetSelectedComPort(port); break;
+    case -2: reject(); return;
+    default: break;
+  }
+  UpdateMoreModemSettingsButton();
+  if (code == 1 || code == 3) accept();
 }

@@ -7,6 +7,9 @@
 // is opened window-modal without a nested event loop; `finished` tells the result.
 #include <QDialog>
 
+#include <functional>
+#include <string>
+
 #include "network/node_network_settings_holder.h"
 #include "ports/comm_port_list.h"
 
@@ -76,10 +79,19 @@ public:
   QCheckBox* SaveAsDefaultBox() const { return saveDefault_; }
   QCheckBox* EndAnswerAtLastByteBox() const { return endAtLastByte_; }
   QPushButton* MoreButton() const { return more_; }
+  QPushButton* MoreModemSettingsButton() const { return moreModem_; }
   QPushButton* RefreshButton() const { return refresh_; }
   QCheckBox* AutoUpdateBox() const { return autoUpdate_; }
   QCheckBox* OnlyCompatibleBox() const { return onlyCompatible_; }
   void Retranslate();
+
+  // "Further modem settings...": called with the selected port; its `done(code, port)` then
+  // selects the port returned (0: or its replacement, 1: the same and OK; 2: as it is, 3: the
+  // same and OK), -2 cancels the dialog, any other code changes nothing.
+  using MoreModemSettingsDone = std::function<void(int, const std::string&)>;
+  std::function<void(const std::string&, MoreModemSettingsDone)> OnClickMoreModemSettingsGomb;
+  // Shown for a port whose modem has further settings, enabled when they can be reached now.
+  void UpdateMoreModemSettingsButton();
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -104,6 +116,8 @@ private:
   // first free port.
   void SelectPortOrReplacement(const std::string& name);
   bool IsMakersModem(const std::string& port) const;
+  void MoreModemSettings();
+  void MoreModemSettingsEnded(int code, const std::string& port);
   void AddHartIpEntries();
   void AskHartIpLine();
   bool Showing() const;
@@ -131,6 +145,8 @@ private:
   QSpinBox* timeout_;
   QLabel* timeoutUnit_;
   QPushButton* more_;
+  QPushButton* moreModem_;
+  bool FMoreModemSettingsActive = false;
   QWidget* extended_;
   QLabel* cycleLabel_;
   QSpinBox* cycle_;

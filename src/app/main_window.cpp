@@ -2,6 +2,7 @@
 
 #include "app/add_network_dialog.h"
 #include "app/log_window.h"
+#include "app/modem_settings_launcher.h"
 #include "app/node_list_form.h"
 #include "app/node_trend_actions.h"
 #include "app/project_window.h"
@@ -114,7 +115,8 @@ MainWindow::~MainWindow() {
   for (auto& node : nodes_) delete node->LogDock;
   nodes_.clear();
   delete systemLogDock_;
-  // The dialog and the splash listen to the port list: they go before it.
+  // The dialog, the modem settings window and the splash listen to the port list: they go before it.
+  modemSettings_.reset();
   delete dialog_;
   delete splash_;
   ports_->UnRegisterEventLink(&portLink_);
@@ -536,6 +538,13 @@ AddNetworkDialog* MainWindow::Dialog() {
     dialog_->SetDefaultNetworkSettings(&FDefaultNetworkSettings);
     dialog_->SetCommunicationPortList(ports_.get());
     dialog_->SetHartIpLines(&hartIpLines_);
+    modemSettings_ = std::make_unique<ModemSettingsLauncher>(loop_, *ports_, this, [this](const std::string& port) {
+      NodeListForm* form = FindNetworkByPort(port);
+      return form ? &form->Engine().ComPort() : nullptr;
+    });
+    dialog_->OnClickMoreModemSettingsGomb = [this](const std::string& port, AddNetworkDialog::MoreModemSettingsDone done) {
+      modemSettings_->Open(port, std::move(done));
+    };
   }
   return dialog_;
 }

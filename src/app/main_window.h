@@ -22,6 +22,7 @@ class AddNetworkDialog;
 class DeviceWaitingForm;
 class EventLoop;
 class LogWindow;
+class ModemSettingsLauncher;
 class NodeListForm;
 class ProjectWindow;
 class QAction;
@@ -130,6 +131,7 @@ private:
   void ReservePort(const std::string& port, bool used);
 
   EventLoop& loop_;
+  std::unique_ptr<ModemSettingsLauncher> modemSettings_;  // made with the add-network dialog
   TProgramSettings& settings_;
   StartOptions options_;
   TMainFormSettings mainForm_;

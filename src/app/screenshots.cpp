@@ -4,6 +4,7 @@
 #include "app/hart_ip_dialog.h"
 #include "app/log_window.h"
 #include "app/main_window.h"
+#include "app/modem_settings_screenshot.h"
 #include "app/node_list_form.h"
 #include "app/prog_window_screenshot.h"
 #include "app/trend_screenshot.h"
@@ -101,6 +102,7 @@ void TakeScreenshots(MainWindow& window, const QString& folder, std::function<vo
                     dialog->reject();
                     ok &= SaveTrendScreenshot(folder);
                     ok &= SaveProgWindowScreenshots(folder);
+                    ok &= SaveModemSettingsScreenshot(folder);
                     done(ok ? 0 : 1);
                   });
                 },

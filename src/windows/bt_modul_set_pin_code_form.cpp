@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -87,7 +88,9 @@ void TBTModulSetPINCodeForm::accept() {
     case pinNotANumber: text = tr("Wrong password input!\r\nThe password can only: be a number between 0000-9999!"); break;
   }
   if (fault != pinOk) {
-    PromptService::Instance().Tell(kind, text, this, [focus](int) { focus->setFocus(); });
+    PromptService::Instance().Tell(kind, text, this, [focus = QPointer<QLineEdit>(focus)](int) {
+      if (focus) focus->setFocus();
+    });
     return;
   }
   pin_ = first_->text().toInt();

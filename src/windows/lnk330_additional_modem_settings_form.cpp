@@ -14,8 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -120,7 +122,7 @@ void TLNK330AdditionalModemSettingsForm::BuildControls() {
   reset_ = new QPushButton(tr("Reset settings"), modemPage_);
   reset_->setToolTip(tr("Reset modem settings to default (Send reset command)"));
   auto* modemForm = new QFormLayout;
-  modemForm->addRow(tr("Loop power && RS settings:").replace(QLatin1String("&&"), QLatin1String("&")), lprs_);
+  modemForm->addRow(tr("Loop power && RS settings:"), lprs_);
   auto* modemButtons = new QHBoxLayout;
   modemButtons->addWidget(refresh_);
   modemButtons->addWidget(reset_);
@@ -137,6 +139,8 @@ void TLNK330AdditionalModemSettingsForm::BuildControls() {
   btOnOff_->addItem(tr("BT Module On"), int(lnkBTMode_On));
   btName_ = new QLineEdit(btPage_);
   btName_->setMaxLength(kBTModulAdditionalNameMax);
+  btName_->setPlaceholderText(tr("max. %1 characters").arg(kBTModulAdditionalNameMax));
+  btName_->setToolTip(tr("The module is listed as \"LNK330-BT\" followed by this name (printable ASCII)"));
   setName_ = new QPushButton(tr("Set Name"), btPage_);
   changePin_ = new QPushButton(tr("Change PIN code"), btPage_);
   changePin_->setToolTip(tr("Set a new pairing PIN code of the Bluetooth module (the modem's default PIN is %1)")
@@ -159,6 +163,8 @@ void TLNK330AdditionalModemSettingsForm::BuildControls() {
   for (QPushButton* b : {toBT_, toUSB_, sleep_}) specialLayout->addWidget(b);
   specialLayout->addStretch();
   pages_->addTab(specialPage_, tr("Special commands"));
+  // Every page's tab stays readable: the window is at least as wide as the tabs.
+  pages_->setMinimumWidth(pages_->tabBar()->sizeHint().width() + 16);
 
   immediately_ = new QCheckBox(tr("Send settings immediately"), content_);
   immediately_->setToolTip(tr("If the settings are changed automatically sends them..."));
@@ -378,7 +384,8 @@ void TLNK330AdditionalModemSettingsForm::reject() {
   if (FClosing) return;
   if (Busy()) {
     PromptService::Instance().Ask({PromptKind::Confirmation, tr("Are you sure abort the current process?"), pb_Yes | pb_No, this},
-                                  [this](int answer) {
+                                  [this, self = QPointer<TLNK330AdditionalModemSettingsForm>(this)](int answer) {
+        if (!self) return;
                                     if (answer == pb_Yes) CloseFormCancelNotDoAnything();
                                   });
     return;
@@ -392,7 +399,8 @@ void TLNK330AdditionalModemSettingsForm::CancelSteps() {
       !FChannel->CommandEngine().ConfigSettings().IsEqual(FOrigAdditionalConfigSettings)) {
     PromptService::Instance().Ask(
         {PromptKind::Confirmation, tr("The modem settings have been changed, restore the original settings?"), pb_Yes | pb_No, this},
-        [this](int answer) {
+        [this, self = QPointer<TLNK330AdditionalModemSettingsForm>(this)](int answer) {
+        if (!self) return;
           if (answer != pb_Yes || !FChannel) return Finish(QDialog::Rejected);
           FCancelSettingsAndExit = true;
           FErrorShown = false;
@@ -418,7 +426,8 @@ void TLNK330AdditionalModemSettingsForm::closeEvent(QCloseEvent* event) {
     PromptService::Instance().Ask(
         {PromptKind::Confirmation, tr("The settings changed but not saved!\r\nAre you sure exit whitout save the changed settings?"),
          pb_Yes | pb_Cancel, this},
-        [this](int answer) {
+        [this, self = QPointer<TLNK330AdditionalModemSettingsForm>(this)](int answer) {
+        if (!self) return;
           if (answer == pb_Yes) CancelSteps();
         });
     return;
@@ -462,7 +471,9 @@ std::optional<std::string> TLNK330AdditionalModemSettingsForm::ChangedName() con
 
 bool TLNK330AdditionalModemSettingsForm::CheckName(const std::string& name) {
   if (IsValidBTModulAdditionalName(name)) return true;
-  PromptService::Instance().Tell(PromptKind::Warning, tr(kBTNameRefusedText), this, [this](int) { btName_->setFocus(); });
+  PromptService::Instance().Tell(PromptKind::Warning, tr(kBTNameRefusedText), this, [self = QPointer<TLNK330AdditionalModemSettingsForm>(this)](int) {
+    if (self) self->btName_->setFocus();
+  });
   return false;
 }
 
@@ -566,7 +577,8 @@ void TLNK330AdditionalModemSettingsForm::ResetSettings() {
        tr("Reset the modem's settings to their defaults?\r\nThe loop power, the RS line and the Bluetooth module go back to "
           "the modem's own defaults."),
        pb_Yes | pb_Cancel, this},
-      [this](int answer) {
+      [this, self = QPointer<TLNK330AdditionalModemSettingsForm>(this)](int answer) {
+        if (!self) return;
         if (answer != pb_Yes || !FChannel) return;
         FErrorShown = false;
         FChannel->SendResetCmdToModem();
@@ -586,7 +598,8 @@ void TLNK330AdditionalModemSettingsForm::SwitchToSleep() {
        tr("Attention!\r\nAre you sure that the modem switches to standby mode? \r\nIf the modem switches to standby (sleep) "
           "mode it is referred to as the modem only to wake up pressing the buttons found on the side or by reconnecting!"),
        pb_Yes | pb_Cancel, this},
-      [this](int answer) {
+      [this, self = QPointer<TLNK330AdditionalModemSettingsForm>(this)](int answer) {
+        if (!self) return;
         if (answer != pb_Yes || !FChannel) return;
         FErrorShown = false;
         FChannel->SendTurnOffCmdToModem();
@@ -635,7 +648,8 @@ void TLNK330AdditionalModemSettingsForm::SwitchToBT() {
            tr("Or you want to choose your existing Bluetooth ports one?\r\n\r\nAttention!\r\nIn this case, \"foreign\" Bluetooth "
               "(not part of the modem currently being used) ports can be selected!"),
        pb_Yes | pb_Cancel, this},
-      [this](int answer) {
+      [this, self = QPointer<TLNK330AdditionalModemSettingsForm>(this)](int answer) {
+        if (!self) return;
         if (answer == pb_Yes && FChannel) btPortForm_->open();
       });
 }
@@ -701,7 +715,9 @@ void TLNK330AdditionalModemSettingsForm::ListEnded(bool ok) {
          tr("The modem settings read failed!\r\nPlease check the modem and try again!") + QStringLiteral("\r\n(") +
              tr(CommandSendErrorText(shown).c_str()) + QStringLiteral(")"),
          pb_OK, this},
-        [this](int) { CloseFormCancelNotDoAnything(); });
+        [self = QPointer<TLNK330AdditionalModemSettingsForm>(this)](int) {
+          if (self) self->CloseFormCancelNotDoAnything();
+        });
     return;
   }
   if (!FErrorShown) ShowError(tr("Error: ") + ResultText(shown) + QStringLiteral("\r\n") + tr(CommandSendErrorText(shown).c_str()));

@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -66,7 +67,9 @@ bool TLNK330SelectedBTPortForm::eventFilter(QObject* watched, QEvent* event) {
 void TLNK330SelectedBTPortForm::accept() {
   if (SelectedPort().empty()) {
     PromptService::Instance().Tell(PromptKind::Warning, tr("Please select Comport!"), this,
-                                   [this](int) { ports_->setFocus(); });
+                                   [self = QPointer<TLNK330SelectedBTPortForm>(this)](int) {
+                                     if (self) self->ports_->setFocus();
+                                   });
     return;
   }
   QDialog::accept();

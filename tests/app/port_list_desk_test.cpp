@@ -161,6 +161,34 @@ private slots:
     QVERIFY(!window.PortList().ComportNameIsUsed(kModem));
   }
 
+  void FurtherModemSettingsOpenTheModemWindowOnTheChosenModem() {
+    ScriptedPrompts prompts;
+    MachineWithFourPorts();
+    VirtualEventLoop loop;
+    TProgramSettings settings;
+    MainWindow window(loop, settings, StartOptions{});
+    window.show();
+    window.StartPortList(false);
+    window.AddNetworkAction()->trigger();
+    AddNetworkDialog* dialog = window.Dialog();
+    QCOMPARE(dialog->SelectedComPort(), std::string(kModem));
+    QPushButton* further = dialog->MoreModemSettingsButton();
+    QVERIFY(further->isVisible() && further->isEnabled());
+    dialog->PortBox()->setCurrentIndex(dialog->PortBox()->findData(kPlainUsb));
+    QVERIFY(!further->isVisible());
+    dialog->PortBox()->setCurrentIndex(dialog->PortBox()->findData(kModem));
+    QVERIFY(further->isVisible());
+    further->click();
+    QVERIFY(!further->isEnabled());
+    // Nothing real is behind the fake modem's name: the window says so and closes, and the dialog
+    // keeps its choice.
+    QVERIFY(Drive(loop, [&] { return !prompts.Asked.isEmpty() && further->isEnabled(); }, 5000));
+    QVERIFY(prompts.Asked.last().startsWith(QStringLiteral("The modem settings read failed!\r\nPlease check the modem")));
+    QCOMPARE(dialog->SelectedComPort(), std::string(kModem));
+    QVERIFY(dialog->isVisible());
+    dialog->reject();
+  }
+
   void PortsThatComeAndGoWhileTheDialogIsOpen() {
     ScriptedPrompts prompts;
     FakePorts::Instance().Ports = {FakePorts::Builtin(kUart)};
