@@ -7,6 +7,7 @@
 #include "devices/dev_windows.h"
 #include "sim/line_ports.h"
 #include "windows/device_waiting_form.h"
+#include "windows/engine_state_panel.h"
 #include "windows/prompt_service.h"
 
 #include <QAction>
@@ -281,30 +282,7 @@ void NodeListForm::WireEngine() {
     panels_[0]->setText(Q(message));
     emit EngineMessage(Q(message));
   };
-  engine_->OnStateChanged = [this](TComEngine*, const std::string& state) {
-    QPalette palette = panels_[1]->palette();
-    QColor back = palette.color(QPalette::Button), text = palette.color(QPalette::ButtonText);
-    bool bold = true;
-    if (state == "WAIT" || state == "TX") {
-      back = Qt::yellow;
-      text = Qt::black;
-    } else if (state == "RX") {
-      back = Qt::green;
-      text = Qt::black;
-    } else if (state == "FAILED") {
-      back = Qt::red;
-      text = Qt::black;
-    } else {
-      bold = false;
-    }
-    palette.setColor(QPalette::Window, back);
-    palette.setColor(QPalette::WindowText, text);
-    panels_[1]->setPalette(palette);
-    QFont font = panels_[1]->font();
-    font.setBold(bold);
-    panels_[1]->setFont(font);
-    panels_[1]->setText(Q(state));
-  };
+  engine_->OnStateChanged = [this](TComEngine*, const std::string& state) { ShowEngineState(panels_[1], state); };
   engine_->OnComEngineTerminatedError = [this](TComEngine*, const std::string&, int) {
     // The network has ended its activity already (quietly, see IsPortLost); this is the one message.
     for (int i = 0; i < 3; ++i) panels_[i]->clear();

@@ -7,6 +7,7 @@
 #include "link/com_engine.h"
 #include "network/hart_network.h"
 #include "windows/device_waiting_form.h"
+#include "windows/engine_state_panel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -494,7 +495,7 @@ void THARTGenericPrgWForm::Attach() {
   if (FHARTNetworkConnected || FOffLineModeAktiv || !FNetwork) return;
   FHARTNetworkConnected = true;
   if (TComEngine* engine = FNetwork->ComEngine()) {
-    FLinks += engine->OnStateChanged.Connect([this](TComEngine*, const std::string& s) { EngineState(s); });
+    FLinks += engine->OnStateChanged.Connect([this](TComEngine*, const std::string& s) { ShowEngineState(FPanels[1], s); });
     FLinks += engine->OnMessage.Connect([this](TComEngine*, const std::string& m) { FPanels[0]->setText(Q(m)); });
     if (engine->Connected()) FPanels[0]->setText(Q(engine->Port() + " Opened."));
   }
@@ -970,28 +971,6 @@ void THARTGenericPrgWForm::RepeatProgress(std::uint32_t remainingMs, int state) 
       break;
     default: break;
   }
-}
-
-void THARTGenericPrgWForm::EngineState(const std::string& state) {
-  QLabel* panel = FPanels[1];
-  QPalette palette = FPanels[0]->palette();
-  QColor back = palette.color(QPalette::Window);
-  bool bold = true;
-  if (state == "WAIT" || state == "TX")
-    back = Qt::yellow;
-  else if (state == "RX")
-    back = Qt::green;
-  else if (state == "FAILED")
-    back = Qt::red;
-  else
-    bold = false;
-  palette.setColor(QPalette::Window, back);
-  if (bold) palette.setColor(QPalette::WindowText, Qt::black);
-  panel->setPalette(palette);
-  QFont font = panel->font();
-  font.setBold(bold);
-  panel->setFont(font);
-  panel->setText(Q(state));
 }
 
 // ---- closing ----

@@ -185,7 +185,6 @@ private:
   void RunCancelAsked(THARTNetwork& net, bool& enabledCancel);
   void AnswerAccepted(int deviceIndex);
   void RepeatProgress(std::uint32_t remainingMs, int state);
-  void EngineState(const std::string& state);
 
   // Closing steps.
   void CloseAfterMarks();

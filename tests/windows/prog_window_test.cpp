@@ -184,6 +184,22 @@ private slots:
     QCOMPARE(prompts->Asked.size(), 1);
   }
 
+  void aPollingAddressInUseIsAskedAbout() {
+    THARTGenericPrgWForm* window = Open(1);
+    QVERIFY(window);
+    const int before = demo->line->RequestCount();
+    Type(window->Fields().PollingAddress, "0");  // the address of the instrument at 0
+    for (int answer : {pb_No, pb_Cancel}) {
+      prompts->Answers = {answer};
+      QVERIFY(Press(window, window->Fields().PollingAddressWrite));
+      QVERIFY(demo->Drive([&] { return prompts->Answers.empty(); }, 100));
+    }
+    QVERIFY(Idle(window));
+    QCOMPARE(demo->line->RequestCount(), before);
+    QCOMPARE(prompts->Asked.size(), 2);
+    QVERIFY(prompts->Asked[0].contains("already used"));
+  }
+
   void largestFinalAssemblyNumberIsWritten() {
     THARTGenericPrgWForm* window = Open(1);
     QVERIFY(window);
@@ -251,7 +267,8 @@ private slots:
     window->SetEnabledUserSecurityLevelChange(true);
 
     // Three wrong passwords keep the dialog open; the fourth closes it and the level stays.
-    window->OpenUnlockDialog();
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
     TUserSecurityLevelUnlockForm* dialog = window->UnlockDialog();
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QString("Enter the service mode..."));
@@ -324,8 +341,10 @@ private slots:
     const auto& f = window->Fields();
     SimInstrument& sim = Sim(0);
     Type(f.FixCurrent, "12");
+    Type(f.TrimSpan, "5");
     QVERIFY(Press(window, f.FixCurrentWrite));
     QCOMPARE(sim.Process.Output.FixedCurrent.value_or(0.0f), 12.0f);
+    QCOMPARE(f.TrimSpan->text(), QString("0.000"));  // the calibration refresh resets the trim fields
     QVERIFY(window->LoopCurrentFixed());
     Type(f.TrimZero, "12.1");
     QVERIFY(Press(window, f.TrimZeroWrite));
