@@ -42,16 +42,16 @@ TUserSecurityLevelUnlockForm::TUserSecurityLevelUnlockForm(const TUserSecurityPo
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-TUserSecurityLevelUnlockForm::~TUserSecurityLevelUnlockForm() { FPassword->clear(); }
+TUserSecurityLevelUnlockForm::~TUserSecurityLevelUnlockForm() { FPassword->setText(QString()); }
 
 void TUserSecurityLevelUnlockForm::done(int result) {
-  FPassword->clear();
+  FPassword->setText(QString());  // unlike clear(), also drops the undo history
   QDialog::done(result);
 }
 
 void TUserSecurityLevelUnlockForm::CheckPassword() {
   QString typed = FPassword->text();
-  FPassword->clear();
+  FPassword->setText(QString());  // unlike clear(), also drops the undo history
   FLevel = TUserSecurityLevels::Check(typed, FPossible);
   if (FLevel != usl_None) {
     accept();

@@ -275,9 +275,11 @@ private slots:
     QCOMPARE(dialog->PasswordField()->echoMode(), QLineEdit::Password);
     QVERIFY(dialog->HidePasswordBox()->isChecked());
     for (int attempt = 1; attempt <= 4; ++attempt) {
+      dialog->HidePasswordBox()->setChecked(attempt % 2 == 0);
       QTest::keyClicks(dialog->PasswordField(), attempt == 2 ? "Tester1235" : "wrong");
       QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
-      QCOMPARE(dialog->PasswordField()->text(), QString());  // nothing of it stays
+      QCOMPARE(dialog->PasswordField()->text(), QString());  // nothing of it stays, not even to undo
+      QVERIFY(!dialog->PasswordField()->isUndoAvailable());
       QCOMPARE(dialog->isVisible(), attempt < 4);
     }
     QCOMPARE(prompts->Asked.count("Wrong password input!"), 4);
