@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -24,18 +25,6 @@
 #include <map>
 
 namespace {
-
-// While polling runs, each checked instrument has a measured-value window open: until the
-// instrument windows exist, a window without widgets stands in, and the values show in the row.
-class RowValuesWindow : public TDevWindow {
-public:
-  void ShowWindow() override { visible_ = true; }
-  void HideWindow() override { visible_ = false; }
-  bool IsWindowVisible() const override { return visible_; }
-
-private:
-  bool visible_ = false;
-};
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -171,6 +160,7 @@ void NodeListForm::BuildActions() {
   allMeasOn_ = make(false);
   allMeasClose_ = make(false);
   selectInvert_ = make(false);
+  showStatus_ = make(false);
   for (QAction* a : {detect_, polling_}) a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
   connect(detect_, &QAction::triggered, this, &NodeListForm::NodeDetectStart);
@@ -217,6 +207,8 @@ void NodeListForm::BuildActions() {
   connect(allMeasClose_, &QAction::triggered, this, [this] {
     for (int i = 0; i < rows_.Count(); ++i) CheckChanged(i, false);
   });
+  connect(showStatus_, &QAction::triggered, this, &NodeListForm::ShowStatusWindow);
+  connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &NodeListForm::UpdateActions);
   connect(selectInvert_, &QAction::triggered, this, [this] {
     if (PollingIsOn()) StopPolling();
     for (int i = 0; i < rows_.Count(); ++i) CheckChanged(i, !rows_.Row(i).Checked);
@@ -240,6 +232,7 @@ void NodeListForm::Retranslate() {
   allMeasOn_->setText(tr("All measuring window On"));
   allMeasClose_->setText(tr("Close all measure window"));
   selectInvert_->setText(tr("Select invert"));
+  showStatus_->setText(tr("Show Device Status Window"));
   trendActions_->Retranslate();
   setWindowTitle(Caption());
   emit CaptionChanged();
@@ -269,6 +262,9 @@ void NodeListForm::UpdateActions() {
   logWindow_->setEnabled(!detecting);
   for (QAction* a : {allMeasOn_, allMeasClose_, selectInvert_, measOn_, clearCounters_, clearAllCounters_})
     a->setEnabled(!busy && rows_.Count() > 0);
+  const TDev_HartGeneric* selected = FHartNetworks->GetDevice_(table_->currentIndex().row());
+  showStatus_->setEnabled(!busy && selected && TDeviceListRows::IsUsable(rows_.Row(table_->currentIndex().row()).State) &&
+                          selected->IsDeviceHasStatusWindow());
   model_->SetEditingAllowed(!polling && !detecting);
   model_->SetGreyed(FErrorModem);
   // While a batch runs its waiting window is the only thing to press.
@@ -445,7 +441,7 @@ void NodeListForm::NodeDetectStart() {
     Tell(int(PromptKind::Warning), NodeTrendActions::tr(NodeTrendActions::kDetectWhileRecording));
     return;
   }
-  FHartNetworks->HideAllDeviceMeroAblak();
+  ReleaseAllMeasWindows();
   if (PollingIsOn()) FHartNetworks->DevicesPollingStop();
   rows_.Clear();
   // No scan runs on a port that is not open: the step stops here with everything as it was.
@@ -521,7 +517,6 @@ void NodeListForm::AddFoundDevices(int count) {
       log_.Add_Log("SYS", line + " --> " + TDeviceListRows::kInvalidDeviceID, LogClass_Warning);
     else
       log_.Add_Log("SYS", line);
-    RegisterRowWindows(row);
     emit DeviceAdded(FMyID, count, Q(device->GetTag()), row);
   }
   // The tags and messages are read once the scan has handed the line back.
@@ -530,14 +525,37 @@ void NodeListForm::AddFoundDevices(int count) {
   });
 }
 
-void NodeListForm::RegisterRowWindows(int devIndex) {
-  TDev_HartGeneric* slot = FHartNetworks->GetDevice_(devIndex);
-  if (!slot) return;
-  const std::string windowClass = slot->GetMeasWindowClass();
-  if (!TDevWindowFactories::IsRegistered(dwk_Meas, windowClass))
-    TDevWindowFactories::Register(dwk_Meas, windowClass, [](TDev_HartGeneric&, const TDevWindowPlace&) {
-      return std::make_unique<RowValuesWindow>();
-    });
+void NodeListForm::ReleaseMeasWindow(int devIndex) {
+  // Looked up again: hiding the window may have ended polling and reached the listeners.
+  if (TDev_HartGeneric* slot = FHartNetworks->GetDevice_(devIndex)) slot->CloseDevMeasWin(true);
+}
+
+void NodeListForm::ReleaseAllMeasWindows() {
+  FHartNetworks->HideAllDeviceMeroAblak();
+  for (int i = 0; i < FHartNetworks->DeviceCount(); ++i) ReleaseMeasWindow(i);
+}
+
+TDevWindowPlace NodeListForm::MeasWindowPlace(int devIndex) const {
+  // Just below the device list, one step further right and down for each row, so that the
+  // windows of several instruments do not cover each other.
+  // Kept on the screen: a window below a tall device list would open out of sight.
+  const QPoint corner = mapToGlobal(QPoint(0, height()));
+  const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+  constexpr int kStep = 28, kRoomNeeded = 360;
+  TDevWindowPlace place;
+  place.Left = qBound(screenArea.left(), corner.x() + kStep * devIndex, qMax(screenArea.left(), screenArea.right() - 400));
+  place.Top = qBound(screenArea.top(), corner.y() + kStep * devIndex, qMax(screenArea.top(), screenArea.bottom() - kRoomNeeded));
+  return place;
+}
+
+void NodeListForm::ShowStatusWindow() {
+  TDev_HartGeneric* slot = FHartNetworks->GetDevice_(table_->currentIndex().row());
+  if (!slot || !slot->IsDeviceHasStatusWindow()) return;
+  // Opened with the last status the instrument reported; "Refresh" reads a fresh one.
+  if (!slot->ShowDevStatusWin(true) && !slot->GetLastErrorStr().empty())
+    Tell(int(PromptKind::Error), tr("The status window could not be opened: %1\r\nTry again; if it fails again, "
+                                    "restart the program.")
+                                     .arg(Q(slot->GetLastErrorStr())));
 }
 
 void NodeListForm::ProgWindowOnOFF(int devIndex, bool on) {
@@ -666,7 +684,7 @@ void NodeListForm::StartPolling() {
     return;
   }
   for (int i = 0; i < rows_.Count(); ++i)
-    if (rows_.Row(i).Checked) FHartNetworks->ShowDeviceMeroAblak(i, TDevWindowPlace{});
+    if (rows_.Row(i).Checked) FHartNetworks->ShowDeviceMeroAblak(i, MeasWindowPlace(i));
   FHartNetworks->DevicesPollingOn_ATMeasWindowMode();
   UpdateActions();
 }
@@ -687,9 +705,10 @@ void NodeListForm::PollingOFF() {
 void NodeListForm::CheckChanged(int row, bool on) {
   if (!rows_.SetChecked(row, on)) return;
   if (rows_.Row(row).Checked) {
-    if (PollingIsOn()) FHartNetworks->ShowDeviceMeroAblak(row, TDevWindowPlace{});
+    if (PollingIsOn()) FHartNetworks->ShowDeviceMeroAblak(row, MeasWindowPlace(row));
   } else {
     FHartNetworks->HideDeviceMeroAblak(row);
+    ReleaseMeasWindow(row);
   }
   emit MeasWindowCheckChanged(FMyID, rows_.Row(row).Checked, row);
   UpdateActions();
@@ -792,7 +811,7 @@ void NodeListForm::EnterModemErrorMode(bool portVanished) {
   }
   FHartNetworks->CancelInProgressProcess();
   FHartNetworks->TerminatedInProgressProcess();
-  FHartNetworks->HideAllDeviceMeroAblak();
+  ReleaseAllMeasWindows();
   FHartNetworks->CloseAllDeviceTrendAblak();
   FErrorModem = true;
   engine_->Close();

@@ -41,6 +41,8 @@ public:
   THARTNetwork& Network() { return *FHartNetworks; }
   TComEngine& Engine() { return *engine_; }
   TDeviceListRows& Rows() { return rows_; }
+  // The simulated lines this network's port names open.
+  LinePorts& Ports() { return *ports_; }
   QTableView* Table() const { return table_; }
   ScanningNetworkForm* ScanningWindow() const { return scanning_; }
   // The waiting window of command batches on the instruments.
@@ -73,6 +75,7 @@ public:
   QAction* NodeSettingsAction() const { return nodeSettings_; }
   QAction* DeviceSettingsAction() const { return deviceSettings_; }
   QAction* LogWindowAction() const { return logWindow_; }
+  QAction* StatusWindowAction() const { return showStatus_; }
   QLabel* StatusPanel(int index) const { return panels_[index]; }
   NodeTrendActions* TrendActions() const { return trendActions_; }
 
@@ -128,8 +131,13 @@ private:
   void EnterModemErrorMode(bool portVanished);
   void LeaveModemErrorMode();
   void ShowValues(int devIndex);
-  void RegisterRowWindows(int devIndex);
   void ProgWindowClosed(int devIndex);
+  // The measured-value window of a row goes when its row is unchecked, when all of them close,
+  // before a scan and in modem-error mode.
+  void ReleaseMeasWindow(int devIndex);
+  void ReleaseAllMeasWindows();
+  TDevWindowPlace MeasWindowPlace(int devIndex) const;
+  void ShowStatusWindow();
 
   EventLoop& loop_;
   int FMyID;
@@ -171,5 +179,6 @@ private:
   QAction* allMeasOn_;
   QAction* allMeasClose_;
   QAction* selectInvert_;
+  QAction* showStatus_;
   NodeTrendActions* trendActions_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "app/add_network_dialog.h"
 #include "app/hart_ip_dialog.h"
+#include "app/instrument_windows_screenshot.h"
 #include "app/log_window.h"
 #include "app/main_window.h"
 #include "app/modem_settings_screenshot.h"
@@ -103,6 +104,7 @@ void TakeScreenshots(MainWindow& window, const QString& folder, std::function<vo
                     ok &= SaveTrendScreenshot(folder);
                     ok &= SaveProgWindowScreenshots(folder);
                     ok &= SaveModemSettingsScreenshot(folder);
+                    ok &= SaveInstrumentWindowScreenshots(folder);
                     done(ok ? 0 : 1);
                   });
                 },

@@ -15,6 +15,8 @@ public:
   explicit LinePorts(EventLoop& loop);
   ~LinePorts();
   SerialDeviceFactory Factory();
+  // The demo line, once a port opened it (a test makes its instruments misbehave through it).
+  SimLine* DemoLine() const { return demoLine_.get(); }
 
 private:
   EventLoop& loop_;

@@ -12,6 +12,7 @@
 #include "windows/device_windows.h"
 #include "window_test_support.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,8 @@ struct DemoNetwork {
   std::unique_ptr<SimLine> line = MakeDemoLine();
   std::unique_ptr<TComEngine> engine;
   std::unique_ptr<THARTNetwork> net;
+  // Runs on the new network before it scans (a test's own slot factory, say).
+  std::function<void(THARTNetwork&)> BeforeScan;
 
   // Scans the demo line (every address up to `lastAddress`); false when the scan did not end.
   bool Scan(int lastAddress = 15) {
@@ -29,6 +32,7 @@ struct DemoNetwork {
     net = std::make_unique<THARTNetwork>(loop, 1);
     net->SetComEngine(engine.get());
     RegisterDeviceWindows();
+    if (BeforeScan) BeforeScan(*net);
     net->FOnlyFirstDetect = false;
     net->Detect(lastAddress);
     return loop.RunUntil([&] { return !net->DetectingIsProgress(); }, 600000);
@@ -55,6 +59,16 @@ struct DemoNetwork {
       case dwk_Status: return slot.GetStatusWindowClass();
       default: return {};
     }
+  }
+
+  // A descriptor for every instrument that answers: the registry's, else the generic one (the
+  // registry lists only the maker's instruments, so this is how generic windows are reached).
+  static void SupportEveryInstrument(THARTNetwork& net) {
+    net.SetSlotFactory([](THARTNetwork& owner, const TDevice& ident, int devIndex, int nodeID) {
+      std::unique_ptr<TDev_HartGeneric> slot = THARTNetwork::DefaultSlotFactory(owner, ident, devIndex, nodeID);
+      if (!slot) slot = TDev_HartGeneric::Create<TDev_HartGeneric>(&owner, devIndex, nodeID);
+      return slot;
+    });
   }
 
   // Lets Qt run and virtual time pass until `done` or `limitMs` of virtual time.
