@@ -184,9 +184,8 @@ SimBytes SimInstrument::AdditionalStatus() const {
   LoopCurrent(&saturated);
   const std::uint8_t fixed = (Process.Output.FixedCurrent || IsMultidrop()) ? 0x01 : 0x00;
   if (IsHart7()) {
-    bytes.insert(bytes.end(), {ExtendedStatus, OperatingMode, StandardizedStatus[0], StandardizedStatus[1],
-                               static_cast<std::uint8_t>(saturated ? 1 : 0), StandardizedStatus[2],
-                               StandardizedStatus[3], fixed});
+    bytes.insert(bytes.end(), {ExtendedStatus, OperatingMode, 0, 0, static_cast<std::uint8_t>(saturated ? 1 : 0),
+                               0, 0, fixed});
   } else {
     bytes.insert(bytes.end(), {OperatingMode, 0, static_cast<std::uint8_t>(saturated ? 1 : 0), 0, 0, fixed, 0, 0});
   }

@@ -145,8 +145,6 @@ public:
   bool BurstMode = false;
   // HART 7 extended field device status (command 0, command 9, command 48 byte 6).
   std::uint8_t ExtendedStatus = 0;
-  // HART 7 standardized status 0 to 3 (command 48 bytes 8, 9, 11 and 12).
-  std::array<std::uint8_t, 4> StandardizedStatus{};
 
   // A write changed the configuration: the counter moves on and the status bit is set until a
   // master resets it (command 38).

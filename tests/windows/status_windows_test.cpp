@@ -119,24 +119,25 @@ private slots:
     QCOMPARE(frame->ValueLabelOfByte(8)->text(), QString("-"));
 
     h7->DeviceSpecificStatus[0] = 10;
-    h7->StandardizedStatus[0] = 0x41;  // simulation active, electronic defect
+    h7->ExtendedStatus = 0x09;  // maintenance required, failure
     QVERIFY(Refresh(window, h7));
     QCOMPARE(frame->ValueLabelOfByte(0)->text(), QString("0A"));
     QVERIFY(frame->ValueLabelOfByte(0)->isEnabled());
-    QCOMPARE(frame->ValueLabelOfByte(8)->text(), QString("41"));
-    QListWidget* std0 = frame->BitListOfByte(8);
-    QCOMPARE(std0->item(0)->text(), QString("Device Variable Simulation Active"));
-    QVERIFY(Checked(std0, 0) && Checked(std0, 6) && !Checked(std0, 1));
+    QCOMPARE(frame->ValueLabelOfByte(6)->text(), QString("09"));
+    QListWidget* extended = frame->BitListOfByte(6);
+    QCOMPARE(extended->item(0)->text(), QString("Maintenance Required"));
+    QVERIFY(Checked(extended, 0) && Checked(extended, 3) && !Checked(extended, 1));
+    QCOMPARE(frame->ValueLabelOfByte(8)->text(), QString("00"));
     // Bytes the answer did not carry stay "-"; sections without bits of their own cannot open.
     QCOMPARE(frame->ValueLabelOfByte(20)->text(), QString("-"));
     QVERIFY(!frame->ValueLabelOfByte(20)->isEnabled());
     QVERIFY(!frame->RollOutOfByte(7)->IsOpenable());
-    QVERIFY(frame->RollOutOfByte(8)->IsOpenable());
+    QVERIFY(frame->RollOutOfByte(6)->IsOpenable());
 
-    h7->StandardizedStatus[0] = 0;
+    h7->ExtendedStatus = 0;
     QVERIFY(Refresh(window, h7));
-    QCOMPARE(frame->ValueLabelOfByte(8)->text(), QString("00"));
-    QVERIFY(!Checked(std0, 0) && !Checked(std0, 6));
+    QCOMPARE(frame->ValueLabelOfByte(6)->text(), QString("00"));
+    QVERIFY(!Checked(extended, 0) && !Checked(extended, 3));
   }
 
   // The maker's window alone, fed by hand.

@@ -666,6 +666,18 @@ Das Programm läuft mit den Vorgaben und speichert keine Änderungen. Prüfen Si
         <translation>Auswahl umkehren</translation>
     </message>
     <message>
+        <location filename="../node_list_form.cpp" line="234"/>
+        <source>Show Device Status Window</source>
+        <translation>Gerätestatusfenster anzeigen</translation>
+    </message>
+    <message>
+        <location filename="../node_list_form.cpp" line="560"/>
+        <source>The status window could not be opened: %1<byte value="xd"/>
+Try again; if it fails again, restart the program.</source>
+        <translation>Das Statusfenster konnte nicht geöffnet werden: %1<byte value="xd"/>
+Versuchen Sie es erneut; schlägt es wieder fehl, starten Sie das Programm neu.</translation>
+    </message>
+    <message>
         <location filename="../node_list_form.cpp" line="302"/>
         <source>The communication port disappeared or no longer exists!<byte value="xd"/>
 Check the Modem and / or the communication port!</source>
