@@ -2,8 +2,8 @@
 
 #include "devices/dev_windows.h"
 #include "windows/meas_wforms.h"
-#include "windows/status_windows.h"
 #include "windows/programming_windows.h"
+#include "windows/status_windows.h"
 
 void RegisterDeviceWindows() {
   // Measured-value windows.
