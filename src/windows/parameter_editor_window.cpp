@@ -1,0 +1,486 @@
+#include "windows/parameter_editor_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "core/format.h"
+#include "devices/dev_hart_generic.h"
+#include "devices/factory_name_and_id.h"
+#include "devices/hart_qor_generic.h"
+#include "network/hart_network.h"
+#include "windows/file_name_prompt.h"
+#include "windows/parameter_list_frame.h"
+#include "windows/parameter_rows.h"
+#include "windows/parameter_transfer.h"
+#include "windows/prompt_service.h"
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+const char* const kLoadFilter =
+    "Parameters list file|*.par|Parameters text list file|*.txt|*.csv file|*.csv|All supported file|*.par;*.txt;*.csv|Any "
+    "file|*.*";
+const char* const kSaveFilter = "Parameters list file|*.par|Parameters text list file|*.txt|*.csv file|*.csv";
+
+bool TypeListed(const TDeviceIdentData& ident) {
+  return DeviceTypeIsListed(dnt_Plain, ident.GetFactoryID(), ident.GetTypeID()) ||
+         DeviceTypeIsListed(dnt_Labelled, ident.GetFactoryID(), ident.GetTypeID());
+}
+
+std::string TypeNameOf(const TDeviceIdentData& ident) {
+  std::string name = GetDeviceTypeNameByID(dnt_Labelled, ident.GetFactoryID(), ident.GetTypeID());
+  return name.empty() ? ident.GetTypeName() : name;
+}
+
+void Tell(QWidget* parent, PromptKind kind, const QString& text) { PromptService::Instance().Tell(kind, text, parent); }
+
+}  // namespace
+
+ParameterEditorWindow::ParameterEditorWindow(THARTNetwork* network, int deviceIndex, QWidget* parent)
+    : QWidget(parent, Qt::Window), FNetwork(network), FDeviceIndex(deviceIndex),
+      FUserSecurityLevel(ParamRows::kDefaultUserLevel) {
+  setWindowTitle(tr("Device parameter Editor"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  FParameterSaveAndLoader.SaveAndLoadSettings().SetSavedModeSettings(SL_Checked_param);
+
+  auto* top = new QGroupBox(this);
+  auto* topLayout = new QHBoxLayout(top);
+  topLayout->addWidget(new QLabel(tr("Selected Device Type:"), top));
+  typeBox_ = new QComboBox(top);
+  typeBox_->setEnabled(false);
+  typeBox_->setMinimumWidth(220);
+  topLayout->addWidget(typeBox_);
+  topLayout->addSpacing(20);
+  topLayout->addWidget(new QLabel(tr("Loaded Device Type:"), top));
+  loadedType_ = new QLabel(QStringLiteral("-"), top);
+  loadedType_->setAutoFillBackground(true);
+  loadedType_->setMinimumWidth(200);
+  topLayout->addWidget(loadedType_);
+  topLayout->addStretch(1);
+
+  FParameterList_Frm = new ParameterListFrame(this);
+  FParameterList_Frm->SetShowStatesImages(true);
+  connect(FParameterList_Frm, &ParameterListFrame::CheckedChanged, this, &ParameterEditorWindow::UpdateButtons);
+  connect(FParameterList_Frm->SaveToFileAction(), &QAction::triggered, this, [this] { SaveFile(); });
+  connect(FParameterList_Frm->LoadFromFileAction(), &QAction::triggered, this, [this] { LoadFile(); });
+
+  auto* bottom = new QGroupBox(this);
+  auto* buttons = new QHBoxLayout(bottom);
+  apply_ = new QPushButton(tr("Apply"), bottom);
+  load_ = new QPushButton(tr("Load from file..."), bottom);
+  save_ = new QPushButton(tr("Save to file..."), bottom);
+  download_ = new QPushButton(tr("Download"), bottom);
+  buttons->addWidget(apply_);
+  buttons->addStretch(1);
+  buttons->addWidget(load_);
+  buttons->addWidget(save_);
+  buttons->addWidget(download_);
+  connect(apply_, &QPushButton::clicked, this, &ParameterEditorWindow::Apply);
+  connect(load_, &QPushButton::clicked, this, [this] { LoadFile(); });
+  connect(save_, &QPushButton::clicked, this, [this] { SaveFile(); });
+  connect(download_, &QPushButton::clicked, this, &ParameterEditorWindow::Download);
+
+  status_ = new QStatusBar(this);
+  const int widths[] = {80, 110, 60, 50};
+  for (int i = 0; i < 4; ++i) {
+    panels_[i] = new QLabel(status_);
+    panels_[i]->setMinimumWidth(widths[i]);
+    panels_[i]->setAlignment(i == 2 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    status_->addWidget(panels_[i]);
+  }
+  progress_ = new QProgressBar(status_);
+  progress_->setVisible(false);
+  status_->addPermanentWidget(progress_, 1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(top);
+  layout->addWidget(FParameterList_Frm, 1);
+  layout->addWidget(bottom);
+  layout->addWidget(status_);
+  resize(720, 560);
+
+  TDev_HartGeneric* descriptor = network && deviceIndex >= 0 ? network->GetDevice_(deviceIndex) : nullptr;
+  if (descriptor) {
+    AttachTarget(&descriptor->GetDeviceParametersData(), &descriptor->GetDeviceHARTEngine().GetDeviceIdentData());
+    transfer_ = std::make_unique<TParameterTransfer>(*network, deviceIndex, *FParameterHolder);
+    TDeviceRun& run = transfer_->Run();
+    run.OnProgress = [this](int step, int total, const std::string& command) {
+      progress_->setMaximum(std::max(total, step));
+      progress_->setValue(step);
+      progress_->setFormat(Q(command));
+      SetPanel(2, QStringLiteral("RX"));
+    };
+    run.OnError = [this](const std::string& message, TRetryErrorMode& mode) {
+      if (!answersErrors_) return;
+      const QString text = tr("Error: ") + Q(message);
+      if (mode == rt_errMode_immediately_end_process || mode == rt_errMode_EndError) {
+        Tell(this, PromptKind::Error,
+             message.find("INWRITE PROTECT!") != std::string::npos
+                 ? tr("The device is password protected!\r\nThe entered password is wrong, enter the correct password and try again!")
+                 : text);
+        return;
+      }
+      const bool next = mode == rt_errMode_Next;
+      FNetwork->DecideLater();
+      QPointer<ParameterEditorWindow> self(this);
+      PromptService::Instance().Ask(
+          PromptRequest{PromptKind::Error, next ? text + "\r\n" + tr("Retry, Cancel, or jump to the next item (Ignore)?") : text,
+                        pb_Cancel | pb_Retry | (next ? pb_Ignore : 0), this},
+          [self](int answer) {
+            if (!self) return;
+            self->FNetwork->Decide(answer == pb_Retry    ? rt_errMode_Retry
+                                   : answer == pb_Ignore ? rt_errMode_Next
+                                                         : rt_errMode_End);
+          });
+    };
+    run.OnEnd = [this](bool withError) { DownloadFinished(withError); };
+    SetPanel(0, tr("Connected"));
+    if (TComEngine* engine = network->ComEngine())
+      SetPanel(1, Q(engine->Port()) + (engine->Connected() ? tr(" Opened.") : tr(" Closed.")));
+  } else {
+    AttachTarget(nullptr, nullptr);
+    FDownloadModeEnabled = false;
+    download_->setVisible(false);
+    SetPanel(0, tr("Not Connected"));
+  }
+  ShowList(*FParameterHolder);
+  UpdateButtons();
+}
+
+ParameterEditorWindow::~ParameterEditorWindow() {
+  FParameterList_Frm->SetParameterHolder(nullptr);
+  if (transfer_) transfer_->Run().Stop();
+}
+
+void ParameterEditorWindow::closeEvent(QCloseEvent* event) {
+  if (Downloading()) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+bool ParameterEditorWindow::Downloading() const { return transfer_ && transfer_->Run().Running(); }
+
+void ParameterEditorWindow::AttachTarget(TParameterHolder* holder, TDeviceIdentData* identity) {
+  FParameterHolder = holder ? holder : FOwnHolder.get();
+  FDeviceInfo = identity ? identity : &FOwnIdentity;
+  FParameterSaveAndLoader.SetSaveLoadParameterHolder(FParameterHolder);
+  FParameterHolder->Parameters().ClearAll_DownloadUploadCheckedState();
+  FParameterSaveAndLoader.SetDeviceInfo(FDeviceInfo);
+  ShowTargetType();
+}
+
+void ParameterEditorWindow::ShowTargetType() {
+  typeBox_->clear();
+  if (FDeviceInfo->GetTypeID() != 0 || FDeviceInfo->GetFactoryID() != 0) typeBox_->addItem(Q(TypeNameOf(*FDeviceInfo)));
+}
+
+void ParameterEditorWindow::SetUserSecurityLevel(std::uint8_t level) {
+  FUserSecurityLevel = level;
+  FParameterList_Frm->SetUserSecurityLevel(level);
+}
+
+void ParameterEditorWindow::SetPanel(int panel, const QString& text) {
+  panels_[panel]->setText(text);
+  if (panel != 2) return;
+  QPalette palette = panels_[2]->palette();
+  QColor back = palette.color(QPalette::Button);
+  if (text == "WAIT" || text == "TX") back = Qt::yellow;
+  if (text == "RX") back = Qt::green;
+  if (text == "FAILED") back = Qt::red;
+  palette.setColor(QPalette::Window, back);
+  panels_[2]->setAutoFillBackground(true);
+  panels_[2]->setPalette(palette);
+  QFont font = panels_[2]->font();
+  font.setBold(back != palette.color(QPalette::Button));
+  panels_[2]->setFont(font);
+}
+
+void ParameterEditorWindow::ShowList(TParameterHolder& holder) {
+  shown_ = &holder;
+  FParameterList_Frm->SetParameterHolder(&holder);
+  UpdateButtons();
+}
+
+void ParameterEditorWindow::UpdateButtons() {
+  const bool checked = shown_ && shown_->Parameters().GetParamCheckedNum() > 0;
+  save_->setEnabled(checked || (shown_ && shown_->Parameters().GetDownloadUploadCheckedNum() > 0));
+  download_->setEnabled(FDownloadModeEnabled && checked && shown_ == FParameterHolder && !FAnyError &&
+                        FNewParamHolderLoadedOk && !Downloading());
+}
+
+// ---- loading ----
+
+void ParameterEditorWindow::LoadFile(const QString& fileName) {
+  if (!fileName.isEmpty()) return RunLoad(fileName, false);
+  QPointer<ParameterEditorWindow> self(this);
+  AskLoadFileName(this, tr("Load parameters from file..."), tr(kLoadFilter), [self](const QString& name) {
+    if (self && !name.isEmpty()) self->RunLoad(name, false);
+  });
+}
+
+void ParameterEditorWindow::LoadedIdentity(const TDeviceIdentData& loaded) {
+  QPalette palette = loadedType_->palette();
+  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+  if (loaded.GetFactoryID() == 0 && loaded.GetTypeID() == 0) {
+    loadedType_->setText(QStringLiteral("-"));
+  } else if (TypeListed(loaded)) {
+    loadedType_->setText(Q(TypeNameOf(loaded)));
+  } else {
+    loadedType_->setText(Q(Format("Unknown (%s, TypID=%d)", {loaded.GetTypeName(), int(loaded.GetTypeID())})));
+    palette.setColor(QPalette::Window, Qt::yellow);
+  }
+  loadedType_->setPalette(palette);
+}
+
+bool ParameterEditorWindow::LoadedTypeMatchesTarget() const { return !FOtherTypeLoaded; }
+
+void ParameterEditorWindow::RunLoad(const QString& fileName, bool acceptOtherType) {
+  TParameterItems& target = FParameterHolder->Parameters();
+  target.AllValuesChangedOKAndClearCheckedState();
+  FNewParamHolderLoadedOk = false;
+  FAnyError = false;
+  FOtherTypeLoaded = false;
+  apply_->setEnabled(false);
+  download_->setEnabled(false);
+  ShowList(Loaded());
+
+  bool mismatch = false;
+  QString mismatchText;
+  TParameterSaveAndLoader& saver = FParameterSaveAndLoader;
+  saver.OnLoadedDeviceInfo = [this](TSaveAndLoader&, const TDeviceIdentData& loaded) { LoadedIdentity(loaded); };
+  saver.OnLoadedDeviceInfoMismatch = [&](TSaveAndLoader&, const TDeviceIdentData& own, const TDeviceIdentData& loaded,
+                                         bool& continueLoading) {
+    FOtherTypeLoaded = true;
+    QPalette palette = loadedType_->palette();
+    palette.setColor(QPalette::Window, Qt::yellow);
+    loadedType_->setPalette(palette);
+    continueLoading = acceptOtherType;
+    if (acceptOtherType) return;
+    mismatch = true;
+    if (TypeListed(loaded))
+      mismatchText = Q(Format("Error when checking the device type!\r\nDoes not equal to the selected type (%s) and the loaded (%s)!",
+                              {TypeNameOf(own), TypeNameOf(loaded)})) +
+                     "\r\n" + tr("Are you sure you want to continue loading the data from the file?");
+    else
+      mismatchText = Q(Format("Error when checking the device type!\r\nUnknown type! (%s, TypID=%d)",
+                              {loaded.GetTypeName(), int(loaded.GetTypeID())})) +
+                     "\r\n" + tr("Are you sure you want to continue loading the data from the file? May result in malfunction!");
+  };
+  saver.OnParameterMatchingError = [](TParameterSaveAndLoader&, TParameterHolder&, TApplyParameters& answer,
+                                      TParameterHolder&) { answer = mCancelParameter; };
+  saver.OnEndCheckParametersMatching = [this](TParameterSaveAndLoader&, bool ok) { MatchingEnded(ok); };
+
+  const int taken = saver.LoadFromFile(fileName.toStdString());
+  saver.OnLoadedDeviceInfoMismatch = nullptr;
+  const int code = saver.LastErrorCodeATLoad();
+
+  if (mismatch) {
+    QPointer<ParameterEditorWindow> self(this);
+    PromptService::Instance().Ask(PromptRequest{PromptKind::Warning, mismatchText, pb_Yes | pb_No, this},
+                                  [self, fileName](int answer) {
+                                    if (!self) return;
+                                    if (answer == pb_Yes) return self->RunLoad(fileName, true);
+                                    self->ShowList(*self->FParameterHolder);
+                                    if (self->quickDone_) std::exchange(self->quickDone_, nullptr)(false);
+                                  });
+    return;
+  }
+  if (taken > 0) {
+    FNewParamHolderLoadedOk = true;
+    // The values taken over count as loaded: they are the ones a download writes.
+    for (int i = 0; i < target.Count(); ++i)
+      if (target[i].StatusIndex() == pstValidated) target[i].SetCheckedForDownloadUpload(true);
+  } else if (FParameterList_Frm->RowCount() > 0 && FAnyError) {
+    apply_->setEnabled(true);
+  }
+  if (code == FileResult::UnknownKind)
+    Tell(this, PromptKind::Error, tr("The file format is unknown!\r\nCould not load data!"));
+  else if (code == FileResult::InvalidHeader)
+    Tell(this, PromptKind::Error, Q(Format("File load error (%d)!", {code})));
+  else if (taken == 0 && !FAnyError && code != FileResult::Ok && code != FileResult::DeviceMismatch)
+    Tell(this, PromptKind::Error, Q(Format("File load error (%d)!", {code})) + "\r\n" + Q(FileResultText(code)));
+  UpdateButtons();
+
+  if (!quickDone_) return;
+  if (FAnyError) {
+    // The user decides: the window shows, and what follows is interactive.
+    FQuickMode = false;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    FParameterList_Frm->SetFocusParameterListView();
+    return;
+  }
+  if (taken > 0 && quickDownload_) return Download();
+  std::exchange(quickDone_, nullptr)(taken > 0);
+}
+
+void ParameterEditorWindow::MatchingEnded(bool ok) {
+  if (ok) {
+    FNewParamHolderLoadedOk = true;
+    FAnyError = false;
+    if (!FQuickMode)
+      Tell(this, PromptKind::Information,
+           tr("The checking parameters are completed successfully!\r\nThe new parameter values to download the device, "
+              "please click the \"Download\" button!"));
+    ShowList(*FParameterHolder);
+    apply_->setEnabled(false);
+  } else {
+    FAnyError = true;
+    Tell(this, PromptKind::Warning,
+         tr("Error checking of the parameters!\r\nPlease check it out and choose the right from the table and click on the "
+            "\"Apply\" button!"));
+    apply_->setEnabled(true);
+    download_->setEnabled(false);
+  }
+}
+
+void ParameterEditorWindow::Apply() {
+  const int taken = FParameterSaveAndLoader.ApplyParameter();
+  if (taken < 1) {
+    Tell(this, PromptKind::Warning,
+         tr("The selected one or more parameters are not applicable or not relevant value!\r\nPlease correct their value, "
+            "or choose the correct parameters, and click the \"Apply\" button to continue!"));
+    return;
+  }
+  TParameterItems& target = FParameterHolder->Parameters();
+  for (int i = 0; i < target.Count(); ++i)
+    if (target[i].StatusIndex() == pstValidated) target[i].SetCheckedForDownloadUpload(true);
+  FAnyError = false;
+  FNewParamHolderLoadedOk = true;
+  ShowList(*FParameterHolder);
+  apply_->setEnabled(false);
+  UpdateButtons();
+  if (quickDone_) {
+    if (quickDownload_) return Download();
+    Tell(this, PromptKind::Information, tr("The selected parameters are successfully loaded!"));
+    std::exchange(quickDone_, nullptr)(true);
+    close();
+  }
+}
+
+// ---- saving ----
+
+void ParameterEditorWindow::SaveFile(const QString& fileName) {
+  TParameterHolder* holder = shown_;
+  if (!holder || (holder->Parameters().GetParamCheckedNum() <= 0 && holder->Parameters().GetDownloadUploadCheckedNum() <= 0))
+    return;
+  auto save = [this, holder](const QString& name) {
+    if (name.isEmpty()) return;
+    TParameterSaveAndLoader& saver = FParameterSaveAndLoader;
+    saver.SetSaveLoadParameterHolder(holder);
+    const int written = saver.SaveToFile(name.toStdString(), true);
+    saver.SetSaveLoadParameterHolder(FParameterHolder);
+    const int code = saver.LastErrorCodeATSave();
+    if (code != FileResult::Ok)
+      Tell(this, PromptKind::Error,
+           Q(Format("Error while save parameters! (Saved num: %0.2d)", {written})) + "\r\n" + Q(FileResultText(code)));
+    else
+      Tell(this, PromptKind::Information, Q(Format("The parameters saved successfully done! (Saved num: %0.2d)", {written})));
+  };
+  if (!fileName.isEmpty()) return save(fileName);
+  QPointer<ParameterEditorWindow> self(this);
+  AskSaveFileName(this, tr("Save parameters to file..."), tr(kSaveFilter), QStringLiteral(".par"), [self, save](const QString& name) {
+    if (self) save(name);
+  });
+}
+
+int ParameterEditorWindow::SaveToFile(const QString& fileName) {
+  TParameterItems& items = FParameterHolder->Parameters();
+  // The settings the user sees: the usual and the info parameters, never a secret.
+  items.BeginUpdate();
+  for (int i = 0; i < items.Count(); ++i) {
+    TParameterItem& item = items[i];
+    const bool group = item.ParamGroup() == pt_Normal || item.ParamGroup() == pt_Info;
+    item.SetChecked(group && !item.ReadOnlyParameter() && ParamRows::MayQuickSave(item, FUserSecurityLevel));
+  }
+  items.EndUpdate();
+  TParameterSaveAndLoader& saver = FParameterSaveAndLoader;
+  saver.SetSaveLoadParameterHolder(FParameterHolder);
+  const int written = saver.SaveToFile(fileName.toStdString(), true);
+  const int code = saver.LastErrorCodeATSave();
+  if (code != FileResult::Ok)
+    Tell(this, PromptKind::Error,
+         Q(Format("Error while save parameters! (Saved num: %0.2d)", {written})) + "\r\n" + Q(FileResultText(code)));
+  else
+    Tell(this, PromptKind::Information, Q(Format("The parameters saved successfully done! (Saved num: %0.2d)", {written})));
+  return written;
+}
+
+// ---- writing to the instrument ----
+
+void ParameterEditorWindow::LoadFromFile(bool download, const QString& fileName, std::function<void(bool ok)> done) {
+  FQuickMode = true;
+  quickDownload_ = download && FDownloadModeEnabled;
+  if (!download) {
+    FDownloadModeEnabled = false;
+    download_->setVisible(false);
+  }
+  quickDone_ = done ? std::move(done) : [](bool) {};
+  LoadFile(fileName);
+}
+
+void ParameterEditorWindow::Download() {
+  if (!FDownloadModeEnabled || !transfer_) return;
+  if (FOtherTypeLoaded) {
+    Tell(this, PromptKind::Error,
+         tr("The file was saved from another type of device!\r\nIts parameters can not be downloaded into this device."));
+    if (quickDone_) std::exchange(quickDone_, nullptr)(false);
+    return;
+  }
+  if (FParameterHolder->Parameters().GetParamCheckedNum() <= 0) return;
+  QString text = tr("Are you sure download new settings (parameters) into the device?\r\nOverwrite the old settings!");
+  if (FQuickMode) text = tr("The checking parameters are completed succesfully!") + "\r\n" + text;
+  QPointer<ParameterEditorWindow> self(this);
+  PromptService::Instance().Ask(PromptRequest{PromptKind::Confirmation, text, pb_Yes | pb_Cancel, this}, [self](int answer) {
+    if (!self) return;
+    if (answer == pb_Yes) return self->StartDownload();
+    if (self->quickDone_) std::exchange(self->quickDone_, nullptr)(false);
+  });
+}
+
+void ParameterEditorWindow::StartDownload() {
+  THART_QorGeneric* maker = transfer_->Instrument();
+  if (maker && maker->DeviceIsLocked()) {
+    Tell(this, PromptKind::Error, tr("The device is write protected!\r\nRemove the write protection and try again!"));
+    if (quickDone_) std::exchange(quickDone_, nullptr)(false);
+    return;
+  }
+  if (transfer_->StartWrite(FUserSecurityLevel) == 0) {
+    Tell(this, PromptKind::Warning,
+         tr("None of the checked parameters can be downloaded at your eligibility level!\r\nCheck the selection and your "
+            "eligibility level!"));
+    if (quickDone_) std::exchange(quickDone_, nullptr)(false);
+    UpdateButtons();
+    return;
+  }
+  setEnabled(false);
+  progress_->setVisible(true);
+  progress_->setRange(0, transfer_->Marked());
+  progress_->setValue(0);
+  SetPanel(2, QStringLiteral("TX"));
+  SetPanel(3, tr("Downloading the device settings..."));
+}
+
+void ParameterEditorWindow::DownloadFinished(bool withError) {
+  setEnabled(true);
+  progress_->setVisible(false);
+  SetPanel(2, withError ? QStringLiteral("FAILED") : QString());
+  SetPanel(3, QString());
+  UpdateButtons();
+  emit DownloadEnded(!withError);
+  if (quickDone_) {
+    std::exchange(quickDone_, nullptr)(!withError);
+    if (!withError) close();
+  }
+}

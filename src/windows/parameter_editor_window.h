@@ -1,0 +1,113 @@
+#pragma once
+// "Device parameter Editor": opens a parameter settings file in any of its forms into a temporary
+// list, shows how each loaded parameter matched the target instrument's definition, lets the user
+// correct the selection and take it over ("Apply"), saves the checked parameters to a file and
+// writes them to a connected instrument ("Download"). The quick operations serve the device list
+// and the programming windows: SaveToFile writes an instrument's settings at once, LoadFromFile
+// loads, matches and downloads, showing the window only when the user has something to decide.
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "data/files/parameter_save_and_loader.h"
+#include "hart/device_ident_data.h"
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class THARTNetwork;
+class TParameterTransfer;
+class ParameterListFrame;
+
+class ParameterEditorWindow : public QWidget {
+  Q_OBJECT
+public:
+  // Attached to instrument `deviceIndex` of `network` (none: offline, no download).
+  ParameterEditorWindow(THARTNetwork* network, int deviceIndex, QWidget* parent = nullptr);
+  ~ParameterEditorWindow() override;
+
+  // Loads `fileName` (empty: asks for one).
+  void LoadFile(const QString& fileName = {});
+  void Apply();
+  // Saves the checked items of the shown list (empty name: asks for one).
+  void SaveFile(const QString& fileName = {});
+  // Asks, then writes the checked items of the target to the instrument.
+  void Download();
+
+  // Quick save of the target's visible settings to `fileName` (overwriting); the items written.
+  int SaveToFile(const QString& fileName);
+  // Quick load (and, with `download`, the write that follows). `done` gets true once the values
+  // were taken over (and written without error, with `download`); the window shows itself only
+  // when the matching found problems.
+  void LoadFromFile(bool download, const QString& fileName, std::function<void(bool ok)> done);
+
+  void SetUserSecurityLevel(std::uint8_t level);
+  // Whether this window answers the run's error questions (off when another window of the
+  // network answers them).
+  void SetAnswersRunErrors(bool on) { answersErrors_ = on; }
+
+  TParameterHolder& Target() { return *FParameterHolder; }
+  TParameterHolder& Loaded() { return FParameterSaveAndLoader.TemporaryParameterHolder(); }
+  ParameterListFrame* Frame() const { return FParameterList_Frm; }
+  QPushButton* ApplyButton() const { return apply_; }
+  QPushButton* DownloadButton() const { return download_; }
+  QPushButton* SaveButton() const { return save_; }
+  QPushButton* LoadButton() const { return load_; }
+  QLabel* LoadedTypeLabel() const { return loadedType_; }
+  // The last load was matched and taken over.
+  bool LoadedOk() const { return FNewParamHolderLoadedOk; }
+  bool Downloading() const;
+
+signals:
+  // A download ended (true: without error).
+  void DownloadEnded(bool ok);
+
+protected:
+  // The loaded file's identity is known (the viewer picks its instrument type here).
+  virtual void LoadedIdentity(const TDeviceIdentData& loaded);
+  // Attaches the target list and identity (none: the window's own).
+  void AttachTarget(TParameterHolder* holder, TDeviceIdentData* identity);
+  void ShowTargetType();
+  void closeEvent(QCloseEvent* event) override;
+
+  QComboBox* typeBox_ = nullptr;
+  QLabel* loadedType_ = nullptr;
+
+private:
+  void RunLoad(const QString& fileName, bool acceptOtherType);
+  void MatchingEnded(bool ok);
+  void UpdateButtons();
+  void ShowList(TParameterHolder& holder);
+  void StartDownload();
+  void DownloadFinished(bool withError);
+  void SetPanel(int panel, const QString& text);
+  bool LoadedTypeMatchesTarget() const;
+
+  THARTNetwork* FNetwork;
+  int FDeviceIndex;
+  std::unique_ptr<TParameterHolder> FOwnHolder = std::make_unique<TParameterHolder>();
+  TDeviceIdentData FOwnIdentity;
+  TParameterHolder* FParameterHolder = nullptr;
+  TDeviceIdentData* FDeviceInfo = nullptr;
+  TParameterSaveAndLoader FParameterSaveAndLoader;
+  std::unique_ptr<TParameterTransfer> transfer_;
+  ParameterListFrame* FParameterList_Frm = nullptr;
+  TParameterHolder* shown_ = nullptr;
+  bool FQuickMode = false;
+  bool FAnyError = false;
+  bool FNewParamHolderLoadedOk = false;
+  bool FDownloadModeEnabled = true;
+  bool FOtherTypeLoaded = false;
+  bool answersErrors_ = true;
+  std::uint8_t FUserSecurityLevel;
+  std::function<void(bool)> quickDone_;
+  bool quickDownload_ = false;
+  QPushButton *apply_, *load_, *save_, *download_;
+  QStatusBar* status_ = nullptr;
+  QLabel* panels_[4] = {};
+  QProgressBar* progress_ = nullptr;
+};

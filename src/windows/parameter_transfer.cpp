@@ -1,0 +1,90 @@
+#include "windows/parameter_transfer.h"
+
+#include "data/files/parameter_save_and_loader.h"
+#include "devices/hart_qor_generic.h"
+#include "windows/parameter_rows.h"
+
+namespace {
+constexpr std::uint16_t kCmdReadParam = 131, kCmdWriteParam = 132;
+}
+
+TParameterTransfer::TParameterTransfer(THARTNetwork& network, int deviceIndex, TParameterHolder& target)
+    : FTarget(target), FRun(network, deviceIndex) {
+  FRun.OnAnswer = [this](THART_Generic& device, bool accepted) { TakeAnswer(device, accepted); };
+}
+
+THART_QorGeneric* TParameterTransfer::Instrument() const { return dynamic_cast<THART_QorGeneric*>(FRun.Device()); }
+
+bool TParameterTransfer::StartRead(bool onlyChecked) {
+  THART_QorGeneric* maker = Instrument();
+  if (!maker || FRun.Running()) return false;
+  TParameterItems& items = FTarget.Parameters();
+  maker->ClearParamTableChecked();
+  int marked = 0;
+  for (int i = 0; i < items.Count(); ++i) {
+    TParameterItem& item = items[i];
+    item.SetCheckedForDownloadUpload(false);
+    if (!item.Used() || (onlyChecked && !item.Checked())) continue;
+    if (item.ParameterNumberID() < 0 || item.ParameterNumberID() >= THART_QorGeneric::kParamCount) continue;
+    item.SetCheckedForDownloadUpload(true);
+    maker->SetParamChecked(item.ParameterNumberID(), true);
+    ++marked;
+  }
+  if (marked == 0) return false;
+  maker->PrepareParamReadBatch();
+  return FRun.Start(sys_stat_GETParams);
+}
+
+int TParameterTransfer::StartWrite(std::uint8_t userLevel) {
+  FMarked = 0;
+  THART_QorGeneric* maker = Instrument();
+  if (!maker || FRun.Running()) return 0;
+  TParameterItems& items = FTarget.Parameters();
+  items.ClearAll_DownloadUploadCheckedState();
+  maker->ClearParamTableChecked();
+  items.ClearAllStatusStrWhenChecked();
+  for (int i = 0; i < items.Count(); ++i) {
+    TParameterItem& item = items[i];
+    if (!item.Used() || !item.Checked()) continue;
+    const int number = item.ParameterNumberID();
+    if (!ParamRows::MayDownloadFromFile(item, userLevel) || number < 0 || number >= THART_QorGeneric::kParamCount) {
+      item.SetChecked(false);
+      continue;
+    }
+    item.SetCheckedForDownloadUpload(true);
+    maker->SetParam(number, item.Value());
+    maker->SetParamChecked(number, true);
+    ++FMarked;
+  }
+  if (FMarked == 0) return 0;
+  maker->PrepareParamWriteBatch();
+  if (!FRun.Start(sys_stat_SendParams)) FMarked = 0;
+  return FMarked;
+}
+
+void TParameterTransfer::TakeAnswer(THART_Generic& device, bool accepted) {
+  auto* maker = dynamic_cast<THART_QorGeneric*>(&device);
+  const std::uint16_t command = device.GetCmdReceived();
+  if (!maker || (command != kCmdReadParam && command != kCmdWriteParam)) return;
+  const int number = device.GetLastRDWRIndex();
+  TParameterItems& items = FTarget.Parameters();
+  TParameterItem* item = items.GetItemByPID(number);
+  if (!item) return;
+  if (!accepted) {
+    if (device.GetHARTErrorStr() != "OK!" && device.GetLastFrameErrorStr() == "OK")
+      items.SetPStatus(number, device.GetHARTErrorStr());
+    else if (device.GetLastFrameErrorStr() != "OK")
+      items.SetPStatus(number, "HART: " + device.GetLastFrameErrorStr() + " error");
+    return;
+  }
+  const THART_QorGenericParamItem entry = maker->GetParam(number);
+  items.SetPValue(number, entry.Value);
+  item->BeginUpdate();
+  item->SetStatus(entry.Status);
+  item->SetValueUnitDim(entry.Dim);
+  item->SetValueUnitDimCode(entry.DimCode);
+  item->SetAttrib(entry.Attrib);
+  item->SetStatusIndex(pstSavedOk);
+  item->ValueChangeOK();
+  item->EndUpdate();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Moves parameter values between a parameter list and one of the maker's instruments: reads the
+// chosen parameters into the list, or writes the chosen values of the list, through the
+// instrument's parameter batches. Every answer to a parameter read or write is copied into the
+// list item of that number (value, unit, attribute, status). Without Qt.
+#include <cstdint>
+#include <memory>
+
+#include "data/parameters/parameter_holder.h"
+#include "windows/device_run.h"
+
+class THART_QorGeneric;
+
+class TParameterTransfer {
+public:
+  TParameterTransfer(THARTNetwork& network, int deviceIndex, TParameterHolder& target);
+
+  TDeviceRun& Run() { return FRun; }
+  // The maker's instrument object, or none (another maker's instrument has no parameter table).
+  THART_QorGeneric* Instrument() const;
+
+  // Reads every used item of the list (or only the checked ones). False when nothing to read or
+  // the run did not start.
+  bool StartRead(bool onlyChecked);
+  // Marks for writing the checked items that may be written from a file at `userLevel`
+  // (ParamRows::MayDownloadFromFile), unchecks the checked ones that may not, and writes the
+  // marked ones. The number marked; 0 when nothing was marked or the run did not start.
+  int StartWrite(std::uint8_t userLevel);
+  // The items the last StartWrite marked.
+  int Marked() const { return FMarked; }
+
+private:
+  void TakeAnswer(THART_Generic& device, bool accepted);
+
+  TParameterHolder& FTarget;
+  TDeviceRun FRun;
+  int FMarked = 0;
+};
