@@ -16,6 +16,7 @@
 #include "devices/factory_name_and_id.h"
 #include "devices/hart_qor_generic.h"
 #include "network/hart_network.h"
+#include "windows/device_run_prompts.h"
 #include "windows/file_name_prompt.h"
 #include "windows/parameter_list_frame.h"
 #include "windows/parameter_rows.h"
@@ -119,28 +120,10 @@ ParameterEditorWindow::ParameterEditorWindow(THARTNetwork* network, int deviceIn
       progress_->setFormat(Q(command));
       SetPanel(2, QStringLiteral("RX"));
     };
-    run.OnError = [this](const std::string& message, TRetryErrorMode& mode) {
-      if (!answersErrors_) return;
-      const QString text = tr("Error: ") + Q(message);
-      if (mode == rt_errMode_immediately_end_process || mode == rt_errMode_EndError) {
-        Tell(this, PromptKind::Error,
-             message.find("INWRITE PROTECT!") != std::string::npos
-                 ? tr("The device is password protected!\r\nThe entered password is wrong, enter the correct password and try again!")
-                 : text);
-        return;
-      }
-      const bool next = mode == rt_errMode_Next;
-      FNetwork->DecideLater();
-      QPointer<ParameterEditorWindow> self(this);
-      PromptService::Instance().Ask(
-          PromptRequest{PromptKind::Error, next ? text + "\r\n" + tr("Retry, Cancel, or jump to the next item (Ignore)?") : text,
-                        pb_Cancel | pb_Retry | (next ? pb_Ignore : 0), this},
-          [self](int answer) {
-            if (!self) return;
-            self->FNetwork->Decide(answer == pb_Retry    ? rt_errMode_Retry
-                                   : answer == pb_Ignore ? rt_errMode_Next
-                                                         : rt_errMode_End);
-          });
+    AskRunErrorsThroughPrompts(run, this);
+    const auto ask = run.OnError;
+    run.OnError = [this, ask](const std::string& message, TRetryErrorMode& mode) {
+      if (answersErrors_) ask(message, mode);
     };
     run.OnEnd = [this](bool withError) { DownloadFinished(withError); };
     SetPanel(0, tr("Connected"));
