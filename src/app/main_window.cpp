@@ -4,6 +4,7 @@
 #include "app/log_window.h"
 #include "app/modem_settings_launcher.h"
 #include "app/node_list_form.h"
+#include "app/node_parameter_actions.h"
 #include "app/node_trend_actions.h"
 #include "app/project_window.h"
 #include "app/splash_screen.h"
@@ -195,6 +196,7 @@ void MainWindow::BuildActions() {
   windowMenu_ = menuBar()->addMenu(QString());
   setupMenu_ = menuBar()->addMenu(QString());
   helpMenu_ = menuBar()->addMenu(QString());
+  AddParameterToolsMenu(*this);
 
   exit_ = fileMenu_->addAction(QString(), this, &QWidget::close);
   exit_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));

@@ -1,4 +1,5 @@
 #include "app/node_list_form.h"
+#include "app/node_parameter_actions.h"
 
 #include "app/device_table_model.h"
 #include "app/node_trend_actions.h"
@@ -100,6 +101,7 @@ NodeListForm::NodeListForm(EventLoop& loop, int nodeID, TLogModel& log, QWidget*
 
   BuildActions();
   trendActions_ = new NodeTrendActions(*this);
+  new NodeParameterActions(*this);
   connect(trendActions_, &NodeTrendActions::WindowsChanged, this, &NodeListForm::UpdateActions);
   WireEngine();
   WireNetwork();

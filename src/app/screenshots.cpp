@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/modem_settings_screenshot.h"
 #include "app/node_list_form.h"
+#include "app/parameter_screenshots.h"
 #include "app/prog_window_screenshot.h"
 #include "app/trend_screenshot.h"
 
@@ -105,6 +106,7 @@ void TakeScreenshots(MainWindow& window, const QString& folder, std::function<vo
                     ok &= SaveProgWindowScreenshots(folder);
                     ok &= SaveModemSettingsScreenshot(folder);
                     ok &= SaveInstrumentWindowScreenshots(folder);
+                    ok &= SaveParameterScreenshots(folder);
                     done(ok ? 0 : 1);
                   });
                 },

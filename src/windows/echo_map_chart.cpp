@@ -135,7 +135,7 @@ void EchoMapChart::Redraw() {
     FNoise->topLeft->setCoords(0, FDrawing.NoiseTop);
     FNoise->bottomRight->setCoords(FDrawing.NoiseRight, FDrawing.BarBase);
   }
-  int markRow = 0;
+  int markRow[2] = {0, 0};
   for (const TEchoMapDrawing::Mark& mark : FDrawing.Marks) {
     auto* line = new QCPItemStraightLine(this);
     line->point1->setCoords(mark.Position, 0);
@@ -144,7 +144,8 @@ void EchoMapChart::Redraw() {
     auto* text = new QCPItemText(this);
     text->position->setTypeX(QCPItemPosition::ptPlotCoords);
     text->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
-    text->position->setCoords(mark.Position, 0.02 + 0.1 * markRow++);
+    // Distance marks at the top, current output marks lower down, so their texts stay apart.
+    text->position->setCoords(mark.Position, (mark.Axis == 0 ? 0.02 : 0.55) + 0.12 * markRow[mark.Axis]++);
     text->setPositionAlignment(Qt::AlignTop | Qt::AlignLeft);
     text->setPadding(QMargins(4, 0, 0, 0));
     text->setText(Q(mark.Text));
@@ -156,7 +157,7 @@ void EchoMapChart::Redraw() {
   xAxis->setLabel(Q(FDrawing.DistanceTitle));
   xAxis->setRange(0, FDrawing.DistanceMax);
   const double span = std::max(1.0, FDrawing.AmplitudeMax - FDrawing.AmplitudeMin);
-  yAxis->setRange(FDrawing.AmplitudeMin - 0.05 * span, FDrawing.AmplitudeMax + 0.35 * span);
+  yAxis->setRange(FDrawing.AmplitudeMin - 0.05 * span, FDrawing.AmplitudeMax + 0.6 * span);
   replot(QCustomPlot::rpQueuedReplot);
 }
 

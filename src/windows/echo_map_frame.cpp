@@ -176,11 +176,7 @@ void EchoMapFrame::SaveNamed(const QString& name) {
   FEchomapSaveAndLoader.SetDeviceInfo(FDeviceInfo);
   FEchomapSaveAndLoader.SaveToFile(name.toStdString(), true);
   FEchomapSaveAndLoader.SetSavingEchomapHolder(nullptr);
-  const int code = FEchomapSaveAndLoader.LastErrorCodeATSave();
-  // A failed save says so; the file that was there stays as it was.
-  if (code != FileResult::Ok)
-    PromptService::Instance().Tell(PromptKind::Error,
-                                   Q(Format("The file could not be saved! (%d)", {code})) + "\r\n" + Q(FileResultText(code)), this);
+  TellIfSaveFailed(this, FEchomapSaveAndLoader.LastErrorCodeATSave());
 }
 
 void EchoMapFrame::SaveToFile(const QString& fileName) {

@@ -31,6 +31,7 @@ EchoMapWindow::EchoMapWindow(THARTNetwork& network, int deviceIndex, QWidget* pa
   split->addWidget(frame_);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
+  split->setSizes({420, 240});
   state_ = new QLabel(this);
   auto* settings = new QPushButton(tr("Diagram settings"), this);
   connect(settings, &QPushButton::clicked, this, &EchoMapWindow::ShowDiagramSettings);

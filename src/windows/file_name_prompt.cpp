@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "core/format.h"
+#include "data/files/file_result_codes.h"
 #include "windows/prompt_service.h"
 
 QString QtFileFilter(const QString& programFilter) {
@@ -50,4 +52,12 @@ void AskLoadFileName(QWidget* parent, const QString& title, const QString& filte
                                           if (!owner && parent) return;
                                           answer(name);
                                         });
+}
+
+void TellIfSaveFailed(QWidget* parent, int code) {
+  if (code == FileResult::Ok) return;
+  PromptService::Instance().Tell(PromptKind::Error,
+                                 QString::fromStdString(Format("The file could not be saved! (%d)", {code})) + "\r\n" +
+                                     QString::fromStdString(FileResultText(code)),
+                                 parent);
 }

@@ -16,5 +16,9 @@ QString WithDefaultExtension(const QString& name, const QString& defaultExt);
 
 void AskSaveFileName(QWidget* parent, const QString& title, const QString& filter, const QString& defaultExt,
                      std::function<void(const QString& name)> answer);
+// Tells the user that a save failed and why (nothing for result code 0); the savers write
+// atomically, so the file that was there is kept.
+void TellIfSaveFailed(QWidget* parent, int code);
+
 void AskLoadFileName(QWidget* parent, const QString& title, const QString& filter,
                      std::function<void(const QString& name)> answer);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,11 +14,14 @@
 
 #include "core/format.h"
 #include "devices/dev_hart_generic.h"
+#include "devices/dev_registry.h"
 #include "devices/factory_name_and_id.h"
 #include "devices/hart_qor_generic.h"
 #include "network/hart_network.h"
 #include "windows/device_run_prompts.h"
 #include "windows/file_name_prompt.h"
+#include "windows/parameter_compare.h"
+#include "windows/parameter_compare_window.h"
 #include "windows/parameter_list_frame.h"
 #include "windows/parameter_rows.h"
 #include "windows/parameter_transfer.h"
@@ -80,7 +84,9 @@ ParameterEditorWindow::ParameterEditorWindow(THARTNetwork* network, int deviceIn
   load_ = new QPushButton(tr("Load from file..."), bottom);
   save_ = new QPushButton(tr("Save to file..."), bottom);
   download_ = new QPushButton(tr("Download"), bottom);
+  compare_ = new QPushButton(tr("Compare with file..."), bottom);
   buttons->addWidget(apply_);
+  buttons->addWidget(compare_);
   buttons->addStretch(1);
   buttons->addWidget(load_);
   buttons->addWidget(save_);
@@ -89,6 +95,7 @@ ParameterEditorWindow::ParameterEditorWindow(THARTNetwork* network, int deviceIn
   connect(load_, &QPushButton::clicked, this, [this] { LoadFile(); });
   connect(save_, &QPushButton::clicked, this, [this] { SaveFile(); });
   connect(download_, &QPushButton::clicked, this, &ParameterEditorWindow::Download);
+  connect(compare_, &QPushButton::clicked, this, [this] { CompareWithFile(); });
 
   status_ = new QStatusBar(this);
   const int widths[] = {80, 110, 60, 50};
@@ -229,8 +236,7 @@ void ParameterEditorWindow::LoadedIdentity(const TDeviceIdentData& loaded) {
 bool ParameterEditorWindow::LoadedTypeMatchesTarget() const { return !FOtherTypeLoaded; }
 
 void ParameterEditorWindow::RunLoad(const QString& fileName, bool acceptOtherType) {
-  TParameterItems& target = FParameterHolder->Parameters();
-  target.AllValuesChangedOKAndClearCheckedState();
+  FParameterHolder->Parameters().AllValuesChangedOKAndClearCheckedState();
   FNewParamHolderLoadedOk = false;
   FAnyError = false;
   FOtherTypeLoaded = false;
@@ -279,6 +285,8 @@ void ParameterEditorWindow::RunLoad(const QString& fileName, bool acceptOtherTyp
                                   });
     return;
   }
+  // The target may have changed while loading (the viewer picks it by the file's type).
+  TParameterItems& target = FParameterHolder->Parameters();
   if (taken > 0) {
     FNewParamHolderLoadedOk = true;
     // The values taken over count as loaded: they are the ones a download writes.
@@ -364,18 +372,21 @@ void ParameterEditorWindow::SaveFile(const QString& fileName) {
     saver.SetSaveLoadParameterHolder(holder);
     const int written = saver.SaveToFile(name.toStdString(), true);
     saver.SetSaveLoadParameterHolder(FParameterHolder);
-    const int code = saver.LastErrorCodeATSave();
-    if (code != FileResult::Ok)
-      Tell(this, PromptKind::Error,
-           Q(Format("Error while save parameters! (Saved num: %0.2d)", {written})) + "\r\n" + Q(FileResultText(code)));
-    else
-      Tell(this, PromptKind::Information, Q(Format("The parameters saved successfully done! (Saved num: %0.2d)", {written})));
+    TellSaveResult(written, saver.LastErrorCodeATSave());
   };
   if (!fileName.isEmpty()) return save(fileName);
   QPointer<ParameterEditorWindow> self(this);
   AskSaveFileName(this, tr("Save parameters to file..."), tr(kSaveFilter), QStringLiteral(".par"), [self, save](const QString& name) {
     if (self) save(name);
   });
+}
+
+void ParameterEditorWindow::TellSaveResult(int written, int code) {
+  if (code != FileResult::Ok)
+    Tell(this, PromptKind::Error,
+         Q(Format("Error while save parameters! (Saved num: %0.2d)", {written})) + "\r\n" + Q(FileResultText(code)));
+  else
+    Tell(this, PromptKind::Information, Q(Format("The parameters saved successfully done! (Saved num: %0.2d)", {written})));
 }
 
 int ParameterEditorWindow::SaveToFile(const QString& fileName) {
@@ -391,12 +402,7 @@ int ParameterEditorWindow::SaveToFile(const QString& fileName) {
   TParameterSaveAndLoader& saver = FParameterSaveAndLoader;
   saver.SetSaveLoadParameterHolder(FParameterHolder);
   const int written = saver.SaveToFile(fileName.toStdString(), true);
-  const int code = saver.LastErrorCodeATSave();
-  if (code != FileResult::Ok)
-    Tell(this, PromptKind::Error,
-         Q(Format("Error while save parameters! (Saved num: %0.2d)", {written})) + "\r\n" + Q(FileResultText(code)));
-  else
-    Tell(this, PromptKind::Information, Q(Format("The parameters saved successfully done! (Saved num: %0.2d)", {written})));
+  TellSaveResult(written, saver.LastErrorCodeATSave());
   return written;
 }
 
@@ -467,3 +473,65 @@ void ParameterEditorWindow::DownloadFinished(bool withError) {
     if (!withError) close();
   }
 }
+
+// ---- comparing ----
+
+void ParameterEditorWindow::CompareWithFile(const QString& fileName) {
+  auto open = [this](const QString& name) {
+    if (name.isEmpty() || !shown_) return;
+    auto file = std::make_unique<TParameterHolder>();
+    int code = 0;
+    if (LoadParameterFileAsIs(name.toStdString(), *file, code) <= 0) {
+      Tell(this, PromptKind::Error, Q(Format("File load error (%d)!", {code})) + "\r\n" + Q(FileResultText(code)));
+      return;
+    }
+    const QString leftTitle = FDeviceInfo->GetTag().empty() ? tr("Shown list") : Q(FDeviceInfo->GetTag());
+    auto* view = new ParameterCompareWindow(*shown_, leftTitle, *file, QFileInfo(name).fileName(), this);
+    view->Keep(std::move(file));
+    connect(view, &ParameterCompareWindow::ValueTaken, this, [this] { UpdateButtons(); });
+    compareView_ = view;
+    view->show();
+  };
+  if (!fileName.isEmpty()) return open(fileName);
+  QPointer<ParameterEditorWindow> self(this);
+  AskLoadFileName(this, tr("Compare with parameter file..."), tr(kLoadFilter), [self, open](const QString& name) {
+    if (self) open(name);
+  });
+}
+
+// ---- the viewer ----
+
+ParameterEditorViewer::ParameterEditorViewer(QWidget* parent) : ParameterEditorWindow(nullptr, -1, parent) {
+  setWindowTitle(tr("Device parameter Editor and Viewer"));
+  typeBox_->addItem(tr("Automatic device model selection"), -1);
+}
+
+ParameterEditorViewer::~ParameterEditorViewer() {
+  Frame()->SetParameterHolder(nullptr);
+  AttachTarget(nullptr, nullptr);
+}
+
+void ParameterEditorViewer::LoadedIdentity(const TDeviceIdentData& loaded) {
+  ParameterEditorWindow::LoadedIdentity(loaded);
+  const TDev_HartGeneric* current = FMyAktDevice.get();
+  const bool same = current && current->GetDeviceHARTEngine().GetDeviceIdentData().GetFactoryID() == loaded.GetFactoryID() &&
+                    current->GetDeviceHARTEngine().GetDeviceIdentData().GetTypeID() == loaded.GetTypeID();
+  if (!same) {
+    std::unique_ptr<TDev_HartGeneric> made = CreateFileDescriptor(loaded.GetFactoryID(), loaded.GetTypeID());
+    Frame()->SetParameterHolder(nullptr);
+    AttachTarget(nullptr, nullptr);
+    FMyAktDevice = std::move(made);
+    if (!FMyAktDevice) return;
+  }
+  TDeviceIdentData& identity = FMyAktDevice->GetDeviceHARTEngine().GetDeviceIdentData();
+  identity.BeginUpdate();
+  identity.SetFactoryID(loaded.GetFactoryID());
+  identity.SetTypeID(loaded.GetTypeID());
+  identity.SetTypeName(loaded.GetTypeName());
+  identity.SetTag(loaded.GetTag());
+  identity.SetDescriptor(loaded.GetDescriptor());
+  identity.EndUpdate();
+  AttachTarget(&FMyAktDevice->GetDeviceParametersData(), &identity);
+}
+
+void ParameterEditorViewer::ShowTargetType() {}

@@ -5,6 +5,7 @@
 // writes them to a connected instrument ("Download"). The quick operations serve the device list
 // and the programming windows: SaveToFile writes an instrument's settings at once, LoadFromFile
 // loads, matches and downloads, showing the window only when the user has something to decide.
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "data/files/parameter_save_and_loader.h"
 #include "hart/device_ident_data.h"
+#include "windows/parameter_compare_window.h"
 
 class QComboBox;
 class QLabel;
@@ -37,6 +39,8 @@ public:
   void SaveFile(const QString& fileName = {});
   // Asks, then writes the checked items of the target to the instrument.
   void Download();
+  // Sets the shown list beside a parameter file (empty name: asks for one) in the compare view.
+  void CompareWithFile(const QString& fileName = {});
 
   // Quick save of the target's visible settings to `fileName` (overwriting); the items written.
   int SaveToFile(const QString& fileName);
@@ -57,6 +61,9 @@ public:
   QPushButton* DownloadButton() const { return download_; }
   QPushButton* SaveButton() const { return save_; }
   QPushButton* LoadButton() const { return load_; }
+  QPushButton* CompareButton() const { return compare_; }
+  // The compare view last opened (none when closed).
+  ParameterCompareWindow* CompareView() const { return compareView_; }
   QLabel* LoadedTypeLabel() const { return loadedType_; }
   // The last load was matched and taken over.
   bool LoadedOk() const { return FNewParamHolderLoadedOk; }
@@ -71,7 +78,7 @@ protected:
   virtual void LoadedIdentity(const TDeviceIdentData& loaded);
   // Attaches the target list and identity (none: the window's own).
   void AttachTarget(TParameterHolder* holder, TDeviceIdentData* identity);
-  void ShowTargetType();
+  virtual void ShowTargetType();
   void closeEvent(QCloseEvent* event) override;
 
   QComboBox* typeBox_ = nullptr;
@@ -85,6 +92,7 @@ private:
   void StartDownload();
   void DownloadFinished(bool withError);
   void SetPanel(int panel, const QString& text);
+  void TellSaveResult(int written, int code);
   bool LoadedTypeMatchesTarget() const;
 
   THARTNetwork* FNetwork;
@@ -106,8 +114,30 @@ private:
   std::uint8_t FUserSecurityLevel;
   std::function<void(bool)> quickDone_;
   bool quickDownload_ = false;
-  QPushButton *apply_, *load_, *save_, *download_;
+  QPushButton *apply_, *load_, *save_, *download_, *compare_;
   QStatusBar* status_ = nullptr;
+  QPointer<ParameterCompareWindow> compareView_;
   QLabel* panels_[4] = {};
   QProgressBar* progress_ = nullptr;
+};
+
+class TDev_HartGeneric;
+
+// "Device parameter Editor and Viewer": the editor without a network. The instrument type of each
+// loaded file picks the parameter list it is matched against (a descriptor of that type, kept
+// while files of the same type follow).
+class ParameterEditorViewer : public ParameterEditorWindow {
+  Q_OBJECT
+public:
+  explicit ParameterEditorViewer(QWidget* parent = nullptr);
+  ~ParameterEditorViewer() override;
+  const TDev_HartGeneric* Descriptor() const { return FMyAktDevice.get(); }
+
+protected:
+  void LoadedIdentity(const TDeviceIdentData& loaded) override;
+  // The box keeps its one entry, the automatic choice.
+  void ShowTargetType() override;
+
+private:
+  std::unique_ptr<TDev_HartGeneric> FMyAktDevice;
 };

@@ -66,7 +66,7 @@ ParameterListFrame::ParameterListFrame(QWidget* parent)
   tree_->setUniformRowHeights(true);
   tree_->setAlternatingRowColors(true);
   tree_->header()->setStretchLastSection(true);
-  tree_->setColumnWidth(col_Number, 260);
+  tree_->setColumnWidth(col_Number, 360);
   tree_->setColumnWidth(col_Value, 110);
   tree_->setColumnWidth(col_Units, 70);
   tree_->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -399,11 +399,7 @@ void VMTListFrame::SaveNamed(const QString& name) {
   FVMTSaveLoaders.SetDeviceInfo(FDeviceInfo);
   FVMTSaveLoaders.SaveToFile(name.toStdString(), true);
   FVMTSaveLoaders.SetSavingVMTHolder(nullptr);
-  const int code = FVMTSaveLoaders.LastErrorCodeATSave();
-  // A failed save says so; the file that was there stays as it was.
-  if (code != FileResult::Ok)
-    PromptService::Instance().Tell(PromptKind::Error,
-                                   Q(Format("The file could not be saved! (%d)", {code})) + "\r\n" + Q(FileResultText(code)), this);
+  TellIfSaveFailed(this, FVMTSaveLoaders.LastErrorCodeATSave());
 }
 
 void VMTListFrame::SaveToFile(const QString& fileName) {

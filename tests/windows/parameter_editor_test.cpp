@@ -14,6 +14,7 @@
 #include "devices/hart_qor_generic.h"
 #include "sim/sim_maker_instrument.h"
 #include "windows/edit_parameter_dialog.h"
+#include "windows/parameter_compare_window.h"
 #include "windows/parameter_editor_window.h"
 #include "windows/parameter_list_frame.h"
 #include "windows/parameter_rows.h"
@@ -220,6 +221,56 @@ private slots:
     QCOMPARE(editor.SaveToFile(blocked), 0);
     QVERIFY(prompts.Asked.last().startsWith("Error while save parameters! (Saved num: 00)"));
     QVERIFY(QFileInfo(blocked).isDir());
+  }
+
+  // The instrument beside a file saved from it after two values changed on the instrument: exactly
+  // those two differ; taking one across leaves the other.
+  void TheCompareViewListsExactlyTheDifferingValues() {
+    ScriptedPrompts prompts;
+    QVERIFY(ReadAll(kUE500, Params(kUE500)));
+    const QString file = SavedFile(kUE500, "before.par");
+    QVERIFY(!file.isEmpty());
+    std::vector<int> changed;
+    TParameterItems& items = Params(kUE500).Parameters();
+    for (int i = 0; i < items.Count() && changed.size() < 2; ++i) {
+      TParameterItem& item = items[i];
+      SimMakerParam* sim = Sim(0).Param(item.ParameterNumberID());
+      if (item.ParamGroup() == pt_Normal && !item.ReadOnlyParameter() && sim && item.MaxValue() > item.MinValue() &&
+          item.ValueType() == t_pvalue_single) {
+        sim->Value = sim->Value == item.MaxValue() ? item.MinValue() : item.MaxValue();
+        changed.push_back(item.ParameterNumberID());
+      }
+    }
+    QCOMPARE(int(changed.size()), 2);
+    QVERIFY(ReadAll(kUE500, Params(kUE500)));
+
+    ParameterEditorWindow editor(demo->net.get(), kUE500);
+    editor.CompareWithFile(file);
+    ParameterCompareWindow* view = editor.CompareView();
+    QVERIFY(view);
+    QCOMPARE(view->DifferingNumbers(), QList<int>({changed[0], changed[1]}));
+    view->SelectNumber(changed[0]);
+    view->TakeSelected(false);  // the file's value into the instrument's list
+    QCOMPARE(view->DifferingNumbers(), QList<int>({changed[1]}));
+    QVERIFY(Params(kUE500).Parameters().GetItemByPID(changed[0])->Checked());
+    delete view;
+  }
+
+  // The viewer: no network, the file's type picks the list it is matched against.
+  void TheViewerMatchesAFileAgainstItsOwnType() {
+    ScriptedPrompts prompts;
+    QVERIFY(ReadAll(kUE500, Params(kUE500)));
+    const QString file = SavedFile(kUE500, "viewer.par");
+    ParameterEditorViewer viewer;
+    viewer.LoadFile(file);
+    QVERIFY(viewer.LoadedOk());
+    QVERIFY(viewer.Descriptor());
+    QCOMPARE(int(viewer.Descriptor()->GetDeviceHARTEngine().GetDeviceIdentData().GetTypeID()), 3);
+    QVERIFY(viewer.Frame()->RowCount() > 0);
+    QVERIFY(viewer.DownloadButton()->isHidden());
+    const TDev_HartGeneric* first = viewer.Descriptor();
+    viewer.LoadFile(file);
+    QCOMPARE(viewer.Descriptor(), first);  // the same type keeps its list
   }
 };
 
