@@ -256,6 +256,55 @@ private slots:
     delete view;
   }
 
+  // A file with a parameter the instrument does not have: the matching stops, the row says why and
+  // cannot be checked; "Apply" takes the others over and marks them as loaded.
+  void ApplyTakesOverTheMatchingValuesAndMarksThemLoaded() {
+    ScriptedPrompts prompts;
+    QVERIFY(ReadAll(kUE500, Params(kUE500)));
+    TParameterHolder source;
+    source.SetParameters(Params(kUE500).Parameters());
+    TParameterItems& items = source.Parameters();
+    items.UnCheckedAll();
+    std::vector<int> taken;
+    for (int i = 0; i < items.Count() && taken.size() < 3; ++i)
+      if (items[i].ParamGroup() == pt_Normal && !items[i].ReadOnlyParameter()) {
+        items[i].SetChecked(true);
+        taken.push_back(items[i].ParameterNumberID());
+      }
+    int unknown = 0;
+    while (items.GetItemIsExist(unknown)) ++unknown;
+    TParameterItem& extra = items.AddUsed();
+    extra.SetParameterNumberID(unknown);
+    extra.SetValue(1);
+    extra.SetChecked(true);
+    TParameterSaveAndLoader writer;
+    writer.SetSaveLoadParameterHolder(&source);
+    writer.SetDeviceInfo(&demo->net->GetDevice(kUE500)->GetDeviceIdentData());
+    const QString path = dir.filePath("unknown.par");
+    QCOMPARE(writer.SaveToFile(path.toStdString(), true), 4);
+
+    ParameterEditorWindow editor(demo->net.get(), kUE500);
+    editor.LoadFile(path);
+    QVERIFY(!editor.LoadedOk());
+    QVERIFY(editor.ApplyButton()->isEnabled());
+    QVERIFY(!editor.DownloadButton()->isEnabled());
+    QTreeWidgetItem* row = editor.Frame()->RowOf(unknown);
+    QVERIFY(row);
+    QCOMPARE(row->text(ParameterListFrame::col_Status), QString("This type of device does not have this parameter"));
+    editor.Frame()->SetRowChecked(unknown, true);
+    QCOMPARE(row->checkState(0), Qt::Unchecked);
+
+    editor.ApplyButton()->click();
+    QCOMPARE(editor.Frame()->ParameterHolder(), &Params(kUE500));
+    for (int n : taken) {
+      const TParameterItem* item = Params(kUE500).Parameters().GetItemByPID(n);
+      QVERIFY(item->Checked());
+      QVERIFY(item->CheckedForDownloadUpload());
+    }
+    QVERIFY(editor.DownloadButton()->isEnabled());
+    QVERIFY(!editor.ApplyButton()->isEnabled());
+  }
+
   // The viewer: no network, the file's type picks the list it is matched against.
   void TheViewerMatchesAFileAgainstItsOwnType() {
     ScriptedPrompts prompts;
