@@ -1,11 +1,7 @@
 #include "app/instrument_windows_screenshot.h"
 
-#include "core/virtual_event_loop.h"
-#include "link/com_engine.h"
-#include "network/hart_network.h"
-#include "sim/demo_line.h"
+#include "app/screenshot_support.h"
 #include "sim/sim_maker_instrument.h"
-#include "sim/sim_wire.h"
 #include "windows/gen_device_status_and_error_form.h"
 #include "windows/meas_wforms.h"
 #include "windows/status_windows.h"
@@ -34,32 +30,17 @@ bool Fail(const char* what) {
   return false;
 }
 
-bool Save(QWidget* window, const QString& folder, const QString& name) {
-  QCoreApplication::processEvents();
-  const QString path = QDir(folder).filePath(name);
-  const bool ok = window->grab().save(path, "PNG");
-  std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
-  return ok;
-}
 
 }  // namespace
 
 bool SaveInstrumentWindowScreenshots(const QString& folder) {
-  VirtualEventLoop loop;
-  std::unique_ptr<SimLine> line = MakeDemoLine();
+  PictureDemoLine demo;
+  VirtualEventLoop& loop = demo.Loop;
   // A few bits set, so the status pictures show how set bits look.
-  if (auto* ue500 = dynamic_cast<SimMakerInstrument*>(line->ByPollingAddress(0))) ue500->ErrorWord = 1u << 8;
-  if (auto* hl600 = dynamic_cast<SimMakerInstrument*>(line->ByPollingAddress(3))) hl600->ErrorWord = 1u << 3;
-  TComEngine engine(loop, std::make_unique<SimWire>(loop, *line));
-  engine.SetPort("demo");
-  engine.Open();
-  if (!engine.Connected()) return Fail("the demo line did not open");
-  THARTNetwork net(loop, 0);
-  net.SetComEngine(&engine);
-  net.FOnlyFirstDetect = false;
-  net.SpecialDetect(0, false, 5, 0);
-  if (!loop.RunUntil([&] { return !net.DetectingIsProgress(); }, 600000) || net.DeviceCount() == 0)
-    return Fail("the demo line was not scanned");
+  if (auto* ue500 = dynamic_cast<SimMakerInstrument*>(demo.Line->ByPollingAddress(0))) ue500->ErrorWord = 1u << 8;
+  if (auto* hl600 = dynamic_cast<SimMakerInstrument*>(demo.Line->ByPollingAddress(3))) hl600->ErrorWord = 1u << 3;
+  if (!demo.Scan(0, 5)) return Fail("the demo line was not scanned");
+  THARTNetwork& net = *demo.Net;
   net.GetTagsMessage();
   loop.RunUntil([&] { return net.IsSystemIdle(); }, 600000);
 
@@ -93,12 +74,12 @@ bool SaveInstrumentWindowScreenshots(const QString& folder) {
     loop.RunUntil([&] { return meas->PollingLed() == TGenericMeasWFormGenGraphic::PollingLedColor(kPollStateAnswered); },
                   60000);
     meas->adjustSize();
-    ok &= Save(meas, folder, QStringLiteral("meas-window-%1.png").arg(model.Name));
+    ok &= SavePicture(meas, folder, QStringLiteral("meas-window-%1.png").arg(model.Name));
     // The status window as the user finds it with the line idle (Refresh enabled).
     net.DevicesPollingStop();
     loop.RunUntil([&] { return !net.PollingStateIsProgress(); }, 10000);
     status->adjustSize();
-    ok &= Save(status, folder, QStringLiteral("status-window-%1.png").arg(model.Name));
+    ok &= SavePicture(status, folder, QStringLiteral("status-window-%1.png").arg(model.Name));
     net.HideDeviceMeroAblak(index);
     slot->CloseDevMeasWin(true);
     slot->CloseDevStatusWin(true);

@@ -1,5 +1,6 @@
 #include "app/modem_settings_screenshot.h"
 
+#include "app/screenshot_support.h"
 #include "core/virtual_event_loop.h"
 #include "link/comport_lnk330.h"
 #include "sim/sim_modem.h"
@@ -25,13 +26,6 @@ bool Until(VirtualEventLoop& loop, const std::function<bool()>& done) {
   return done();
 }
 
-bool Grab(QWidget& widget, const QString& folder, const QString& name) {
-  const QString path = QDir(folder).filePath(name);
-  const bool ok = widget.grab().save(path, "PNG");
-  std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
-  return ok;
-}
-
 }  // namespace
 
 bool SaveModemSettingsScreenshot(const QString& folder) {
@@ -54,10 +48,10 @@ bool SaveModemSettingsScreenshot(const QString& folder) {
   }
   window.adjustSize();
   QCoreApplication::processEvents();
-  bool ok = Grab(window, folder, QStringLiteral("modem-settings-window.png"));
+  bool ok = SavePicture(&window, folder, QStringLiteral("modem-settings-window.png"));
   window.Pages()->setCurrentIndex(1);
   QCoreApplication::processEvents();
-  ok &= Grab(window, folder, QStringLiteral("modem-settings-bluetooth.png"));
+  ok &= SavePicture(&window, folder, QStringLiteral("modem-settings-bluetooth.png"));
   window.CloseFormCancelNotDoAnything();
   Until(loop, [&] { return !window.isVisible(); });
   return ok;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "app/screenshot_support.h"
 #include "core/virtual_event_loop.h"
 #include "link/com_engine.h"
 #include "network/hart_network.h"
@@ -44,14 +45,6 @@ public:
     if (answer) QMetaObject::invokeMethod(qApp, [answer] { answer(QString()); }, Qt::QueuedConnection);
   }
 };
-
-bool Save(QWidget* widget, const QString& folder, const QString& name) {
-  QCoreApplication::processEvents();
-  const QString path = QDir(folder).filePath(name);
-  const bool ok = widget->grab().save(path, "PNG");
-  std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
-  return ok;
-}
 
 }  // namespace
 
@@ -108,7 +101,7 @@ bool SaveParameterScreenshots(const QString& folder) {
     view->show();
     view->SetOnlyDifferences(false);
     if (!view->DifferingNumbers().isEmpty()) view->SelectNumber(view->DifferingNumbers().first());
-    ok &= Save(view, folder, QStringLiteral("parameter-compare.png"));
+    ok &= SavePicture(view, folder, QStringLiteral("parameter-compare.png"));
     view->close();
   } else {
     ok = Fail("no compare view");
@@ -116,7 +109,7 @@ bool SaveParameterScreenshots(const QString& folder) {
   editor->LoadFile(saved);
   drive([] { return false; }, 200);
   editor->Frame()->SelectRow(3);
-  ok &= Save(editor, folder, QStringLiteral("parameter-editor.png"));
+  ok &= SavePicture(editor, folder, QStringLiteral("parameter-editor.png"));
 
   editor->close();
 
@@ -127,7 +120,7 @@ bool SaveParameterScreenshots(const QString& folder) {
   QObject::connect(table, &VMTWindow::RunEnded, table, [&read] { read = true; });
   table->Frame()->GetButton()->click();
   drive([&] { return read; });
-  ok &= Save(table, folder, QStringLiteral("table-window.png"));
+  ok &= SavePicture(table, folder, QStringLiteral("table-window.png"));
   table->close();
 
   auto* echo = new EchoMapWindow(net, kLevel);
@@ -138,7 +131,7 @@ bool SaveParameterScreenshots(const QString& folder) {
   echo->Frame()->GetButton()->click();
   drive([&] { return fetched; });
   echo->Chart()->replot(QCustomPlot::rpImmediateRefresh);
-  ok &= Save(echo, folder, QStringLiteral("echo-map-window.png"));
+  ok &= SavePicture(echo, folder, QStringLiteral("echo-map-window.png"));
   echo->close();
   QCoreApplication::processEvents();
   return ok;

@@ -1,10 +1,7 @@
 #include "app/prog_window_screenshot.h"
 
-#include "core/virtual_event_loop.h"
-#include "link/com_engine.h"
-#include "network/hart_network.h"
-#include "sim/demo_line.h"
-#include "sim/sim_wire.h"
+#include "app/screenshot_support.h"
+
 #include "windows/hart_generic_prg_wform.h"
 
 #include <QCoreApplication>
@@ -34,18 +31,10 @@ void Settle(VirtualEventLoop& loop, THARTNetwork& net, THARTGenericPrgWForm& win
 }  // namespace
 
 bool SaveProgWindowScreenshots(const QString& folder) {
-  VirtualEventLoop loop;
-  std::unique_ptr<SimLine> line = MakeDemoLine();
-  TComEngine engine(loop, std::make_unique<SimWire>(loop, *line));
-  engine.SetPort("demo");
-  engine.Open();
-  if (!engine.Connected()) return Fail("the demo line did not open");
-  THARTNetwork net(loop, 0);
-  net.SetComEngine(&engine);
-  net.FOnlyFirstDetect = false;
-  net.SpecialDetect(0, false, 1, 1);  // the HART 7 level transmitter at address 1
-  if (!loop.RunUntil([&] { return !net.DetectingIsProgress(); }, 600000) || net.DeviceCount() == 0)
-    return Fail("the demo line was not scanned");
+  PictureDemoLine demo;
+  VirtualEventLoop& loop = demo.Loop;
+  if (!demo.Scan(1, 1)) return Fail("the demo line was not scanned");  // the HART 7 level transmitter at address 1
+  THARTNetwork& net = *demo.Net;
   TDev_HartGeneric* slot = net.GetDevice_(0);
   slot->ShowDevProgWin();
   THARTGenericPrgWForm* window = ProgWindowOf(slot->GetProgWindow());
@@ -61,11 +50,7 @@ bool SaveProgWindowScreenshots(const QString& folder) {
   bool ok = true;
   for (int page = 0; page < 5; ++page) {
     window->SelectPage(page);
-    QCoreApplication::processEvents();
-    const QString path = QDir(folder).filePath(QStringLiteral("prog-window-%1.png").arg(names[page]));
-    const bool saved = window->grab().save(path, "PNG");
-    std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-    ok &= saved;
+    ok &= SavePicture(window, folder, QStringLiteral("prog-window-%1.png").arg(names[page]));
   }
   slot->CloseDevProgWin();
   QCoreApplication::processEvents();

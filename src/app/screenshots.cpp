@@ -9,6 +9,7 @@
 #include "app/node_list_form.h"
 #include "app/parameter_screenshots.h"
 #include "app/prog_window_screenshot.h"
+#include "app/screenshot_support.h"
 #include "app/trend_screenshot.h"
 
 #include <QCoreApplication>
@@ -23,13 +24,6 @@
 #include <memory>
 
 namespace {
-
-bool Save(QWidget* widget, const QString& folder, const QString& name) {
-  const QString path = QDir(folder).filePath(name);
-  const bool ok = widget->grab().save(path, "PNG");
-  std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
-  return ok;
-}
 
 // Checks `condition` every 100 ms until it holds (then `next`) or `limitMs` passed (then `failed`).
 void WaitFor(std::function<bool()> condition, int limitMs, std::function<void()> next, std::function<void()> failed) {
@@ -83,12 +77,12 @@ void TakeScreenshots(MainWindow& window, const QString& folder, std::function<vo
                 },
                 60000,
                 [&window, form, folder, done] {
-                  bool ok = Save(&window, folder, QStringLiteral("main-window.png"));
+                  bool ok = SavePicture(&window, folder, QStringLiteral("main-window.png"));
                   QDockWidget* dock = window.NodeLogDock(form->NodeID());
                   window.resize(1280, 860);
                   window.resizeDocks({dock}, {330}, Qt::Vertical);
                   QCoreApplication::processEvents();
-                  ok &= Save(dock, folder, QStringLiteral("log-window.png"));
+                  ok &= SavePicture(dock, folder, QStringLiteral("log-window.png"));
                   form->PollingOFF();
                   AddNetworkDialog* dialog = window.Dialog();
                   window.CreateNetwork();
@@ -96,10 +90,10 @@ void TakeScreenshots(MainWindow& window, const QString& folder, std::function<vo
                   if (dialog->MoreButton()->text() != AddNetworkDialog::tr("<< Less")) dialog->MoreButton()->click();
                   QTimer::singleShot(200, &window, [&window, dialog, folder, done, ok]() mutable {
                     dialog->adjustSize();
-                    ok &= Save(dialog, folder, QStringLiteral("add-network-dialog.png"));
+                    ok &= SavePicture(dialog, folder, QStringLiteral("add-network-dialog.png"));
                     HartIpDialog* hartIp = dialog->HartIpLineDialog();
                     hartIp->show();
-                    ok &= Save(hartIp, folder, QStringLiteral("hart-ip-dialog.png"));
+                    ok &= SavePicture(hartIp, folder, QStringLiteral("hart-ip-dialog.png"));
                     hartIp->reject();
                     dialog->reject();
                     ok &= SaveTrendScreenshot(folder);

@@ -1,12 +1,8 @@
 #include "app/trend_screenshot.h"
 
+#include "app/screenshot_support.h"
 #include "core/clock.h"
-#include "core/virtual_event_loop.h"
-#include "link/com_engine.h"
-#include "network/hart_network.h"
 #include "record/trend_samples.h"
-#include "sim/demo_line.h"
-#include "sim/sim_wire.h"
 #include "trend/archive_settings_form.h"
 #include "trend/gen_trend_window.h"
 
@@ -29,17 +25,8 @@ bool Fail(const char* what) {
 }  // namespace
 
 bool SaveTrendScreenshot(const QString& folder) {
-  VirtualEventLoop loop;
-  std::unique_ptr<SimLine> line = MakeDemoLine();
-  auto wire = std::make_unique<SimWire>(loop, *line);
-  wire->SetPacing(SimWire::TPacing::Paced);
-  TComEngine engine(loop, std::move(wire));
-  engine.SetPort("demo");
-  engine.Open();
-  if (!engine.Connected()) return Fail("the demo line did not open");
-  THARTNetwork net(loop, 0);
-  net.SetComEngine(&engine);
-  net.FOnlyFirstDetect = false;
+  PictureDemoLine demo;
+  VirtualEventLoop& loop = demo.Loop;
   // The samples carry the virtual hour's times, from a fixed morning on.
   const std::int64_t start = CivilSeconds(TDateTimeParts{2026, 12, 14, 9, 0, 0, 0});
   SetLocalClockForTesting([&loop, start] { return CivilTime(start + loop.NowMs() / 1000); });
@@ -47,9 +34,8 @@ bool SaveTrendScreenshot(const QString& folder) {
     ~RestoreClock() { SetLocalClockForTesting({}); }
   } restore;
 
-  net.SpecialDetect(0, false, 3, 0);
-  if (!loop.RunUntil([&] { return !net.DetectingIsProgress(); }, 600000) || net.DeviceCount() == 0)
-    return Fail("the demo line was not scanned");
+  if (!demo.Scan(0, 3, true)) return Fail("the demo line was not scanned");
+  THARTNetwork& net = *demo.Net;
   net.GetTagsMessage();
   loop.RunUntil([&] { return net.IsSystemIdle(); }, 600000);
   int level = -1;

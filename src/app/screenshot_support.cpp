@@ -1,0 +1,31 @@
+#include "app/screenshot_support.h"
+
+#include "sim/sim_wire.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+
+#include <cstdio>
+
+bool SavePicture(QWidget* widget, const QString& folder, const QString& name) {
+  QCoreApplication::processEvents();
+  const QString path = QDir(folder).filePath(name);
+  const bool ok = widget->grab().save(path, "PNG");
+  std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+  return ok;
+}
+
+bool PictureDemoLine::Scan(int first, int last, bool paced) {
+  auto wire = std::make_unique<SimWire>(Loop, *Line);
+  if (paced) wire->SetPacing(SimWire::TPacing::Paced);
+  Engine = std::make_unique<TComEngine>(Loop, std::move(wire));
+  Engine->SetPort("demo");
+  Engine->Open();
+  if (!Engine->Connected()) return false;
+  Net = std::make_unique<THARTNetwork>(Loop, 0);
+  Net->SetComEngine(Engine.get());
+  Net->FOnlyFirstDetect = false;
+  Net->SpecialDetect(0, false, last, first);
+  return Loop.RunUntil([&] { return !Net->DetectingIsProgress(); }, 600000) && Net->DeviceCount() > 0;
+}
