@@ -1030,10 +1030,14 @@ void THARTGenericPrgWForm::ReleaseLoopCurrentThenClose() {
     if (SendCommand([](THART_Generic& d) { return d.ExitFixCurrentMode(); }) && FAblakTiltva) return;  // ends in RunEnded
     FReleaseRunning = false;
     if (FLoopCurrentFixed)
-      Tell(PromptKind::Warning, tr("The loop current of the device could not be released: it may still be fixed!\r\n"
-                                   "Check the loop current of the device before the loop goes back into service."));
+      Tell(PromptKind::Warning, LoopCurrentMayBeFixedText());
   }
   FinishClose();
+}
+
+QString THARTGenericPrgWForm::LoopCurrentMayBeFixedText() {
+  return tr("The loop current of the device could not be released: it may still be fixed!\r\n"
+            "Check the loop current of the device before the loop goes back into service.");
 }
 
 void THARTGenericPrgWForm::FinishClose() {
@@ -1054,6 +1058,10 @@ TProgDevWindow::TProgDevWindow(THARTGenericPrgWForm* window) : FWindow(window) {
 }
 
 TProgDevWindow::~TProgDevWindow() {
+  // Freed with the instrument (its network is going) while a test fixed the loop current: no
+  // release can be sent any more, so the user is told to check the loop.
+  if (FWindow->LoopCurrentFixed() && !FWindow->Closed())
+    PromptService::Instance().Tell(PromptKind::Warning, THARTGenericPrgWForm::LoopCurrentMayBeFixedText());
   FWindow->OnUserClosed = nullptr;
   FWindow->Detach();
   FWindow->hide();

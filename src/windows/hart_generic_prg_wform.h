@@ -75,6 +75,10 @@ public:
   void SetAblakTiltva(bool on);
   // A loop-current test or DAC trim may have fixed the loop current.
   bool LoopCurrentFixed() const { return FLoopCurrentFixed; }
+  // The window has been closed (by the user, after any release).
+  bool Closed() const { return FDone; }
+  // Said when the loop current may have been left fixed.
+  static QString LoopCurrentMayBeFixedText();
   int DeviceIndex() const { return FDeviceSAddressIndex; }
 
   // Asks to close as the window frame does: marks are asked about, a fixed loop current is

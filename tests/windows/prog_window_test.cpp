@@ -370,6 +370,19 @@ private slots:
     QVERIFY2(prompts->Asked[0].contains("may still be fixed"), qPrintable(prompts->Asked[0]));
   }
 
+  // The instrument goes with its network while the loop current is fixed: nothing can be sent,
+  // and the user is told to check the loop.
+  void aWindowFreedWithItsInstrumentWarnsOfAFixedCurrent() {
+    THARTGenericPrgWForm* window = Open(0);
+    QVERIFY(window);
+    Type(window->Fields().FixCurrent, "4");
+    QVERIFY(Press(window, window->Fields().FixCurrentWrite));
+    QVERIFY(window->LoopCurrentFixed());
+    demo->net.reset();
+    QVERIFY(demo->Drive([&] { return prompts->Asked.size() == 1; }, 1000));
+    QVERIFY2(prompts->Asked[0].contains("may still be fixed"), qPrintable(prompts->Asked[0]));
+  }
+
   void closingWithMarksAsks() {
     TDev_HartGeneric* slot = Slot(1);
     THARTGenericPrgWForm* window = Open(1);
