@@ -2,6 +2,7 @@
 // What the desktop program's window tests share beyond window_test_support.h: the ports its main
 // windows see, and main() of a test whose application needs its own folders.
 #include "app/main_window.h"
+#include "app/node_list_form.h"
 #include "ports/comm_port_list.h"
 #include "window_test_support.h"
 
@@ -53,6 +54,25 @@ struct FakePorts {
     return port;
   }
 };
+
+// A network on the demo line, scanned (addresses 0 to `lastAddress`) and with its tags read;
+// null when the scan did not end in time.
+inline NodeListForm* ScannedDemoNetwork(MainWindow& window, VirtualEventLoop& loop, int lastAddress) {
+  TNodeNetworkSettingsHolder demo;
+  demo.SetSelectedComPort("demo");
+  demo.SetCycleTime(300);
+  demo.SetSpecialDetectOn(true);
+  demo.SetSDStartAddress(0);
+  demo.SetSDEndAddress(static_cast<std::uint8_t>(lastAddress));
+  demo.SetMaxRetryCount(0);
+  NodeListForm* form = window.CreateNetworkWith(demo);
+  if (!form) return nullptr;
+  form->NodeDetectStart();
+  const bool scanned = Drive(loop, [&] {
+    return form->Rows().Count() > 0 && form->Network().IsSystemIdle() && !form->Rows().Row(0).Tag.empty();
+  }, 120000);
+  return scanned ? form : nullptr;
+}
 
 // main() of a Qt Test executable whose application needs the folders above.
 #define DESK_TEST_MAIN(TestClass)               \

@@ -22,23 +22,6 @@
 class DeskInstrumentWindowsTest : public QObject {
   Q_OBJECT
 
-  // A network on the demo line, scanned (addresses 0 to 3) and with its tags read.
-  static NodeListForm* ScannedDemoNetwork(MainWindow& window, VirtualEventLoop& loop) {
-    TNodeNetworkSettingsHolder demo;
-    demo.SetSelectedComPort("demo");
-    demo.SetCycleTime(300);
-    demo.SetSpecialDetectOn(true);
-    demo.SetSDStartAddress(0);
-    demo.SetSDEndAddress(3);
-    demo.SetMaxRetryCount(0);
-    NodeListForm* form = window.CreateNetworkWith(demo);
-    if (!form) return nullptr;
-    form->NodeDetectStart();
-    const bool scanned = Drive(loop, [&] {
-      return form->Rows().Count() > 0 && form->Network().IsSystemIdle() && !form->Rows().Row(0).Tag.empty();
-    }, 120000);
-    return scanned ? form : nullptr;
-  }
   static TGenericMeasWFormGenGraphic* MeasWindow(NodeListForm* form, int row) {
     return MeasWindowOf(form->Network().GetDevice_(row)->GetMeasWindow());
   }
@@ -50,7 +33,7 @@ private slots:
     TProgramSettings settings;
     MainWindow window(loop, settings, StartOptions{});
     window.show();
-    NodeListForm* form = ScannedDemoNetwork(window, loop);
+    NodeListForm* form = ScannedDemoNetwork(window, loop, 3);
     QVERIFY(form);
     form->MeasWindowOnOFF(0, true);
     form->MeasWindowOnOFF(1, true);
@@ -95,7 +78,7 @@ private slots:
     TProgramSettings settings;
     MainWindow window(loop, settings, StartOptions{});
     window.show();
-    NodeListForm* form = ScannedDemoNetwork(window, loop);
+    NodeListForm* form = ScannedDemoNetwork(window, loop, 3);
     QVERIFY(form);
     QAction* action = form->StatusWindowAction();
     QVERIFY(!action->isEnabled());  // nothing selected

@@ -28,23 +28,6 @@ class DeskTrendTest : public QObject {
 
   QTemporaryDir records;
 
-  // A network on the demo line, scanned (addresses 0 to 7) and with its tags read.
-  static NodeListForm* ScannedDemoNetwork(MainWindow& window, VirtualEventLoop& loop) {
-    TNodeNetworkSettingsHolder demo;
-    demo.SetSelectedComPort("demo");
-    demo.SetCycleTime(300);
-    demo.SetSpecialDetectOn(true);
-    demo.SetSDStartAddress(0);
-    demo.SetSDEndAddress(7);
-    demo.SetMaxRetryCount(0);
-    NodeListForm* form = window.CreateNetworkWith(demo);
-    if (!form) return nullptr;
-    form->NodeDetectStart();
-    const bool scanned = Drive(loop, [&] {
-      return form->Rows().Count() > 0 && form->Network().IsSystemIdle() && !form->Rows().Row(0).Tag.empty();
-    }, 120000);
-    return scanned ? form : nullptr;
-  }
   // The row of the first instrument whose trend window is the maker's generic one.
   static int LevelRow(NodeListForm* form) {
     for (int i = 0; i < form->Network().DeviceCount(); ++i)
@@ -72,7 +55,7 @@ private slots:
     TProgramSettings settings;
     MainWindow window(loop, settings, StartOptions{});
     window.show();
-    NodeListForm* form = ScannedDemoNetwork(window, loop);
+    NodeListForm* form = ScannedDemoNetwork(window, loop, 7);
     QVERIFY(form);
     NodeTrendActions* trend = form->TrendActions();
     const int row = LevelRow(form);
@@ -136,7 +119,7 @@ private slots:
     VirtualEventLoop loop;
     TProgramSettings settings;
     MainWindow window(loop, settings, StartOptions{});
-    NodeListForm* form = ScannedDemoNetwork(window, loop);
+    NodeListForm* form = ScannedDemoNetwork(window, loop, 7);
     QVERIFY(form);
     NodeTrendActions* trend = form->TrendActions();
     trend->AllTrendOnAction()->trigger();
@@ -180,7 +163,7 @@ private slots:
       settings.Load();
       MainWindow window(loop, settings, StartOptions{});
       window.show();
-      NodeListForm* form = ScannedDemoNetwork(window, loop);
+      NodeListForm* form = ScannedDemoNetwork(window, loop, 7);
       QVERIFY(form);
       const int row = LevelRow(form);
       form->TrendActions()->OpenTrendWindow(row);
@@ -200,7 +183,7 @@ private slots:
     QCOMPARE(QString::fromStdString(settings.Ini().ReadString("TrendDiagram", "Title_Name")), QString("Tank 7"));
     QVERIFY(settings.Ini().SectionExists(TProgramSettings::kMainSection));
     MainWindow window(loop, settings, StartOptions{});
-    NodeListForm* form = ScannedDemoNetwork(window, loop);
+    NodeListForm* form = ScannedDemoNetwork(window, loop, 7);
     QVERIFY(form);
     const int row = LevelRow(form);
     form->TrendActions()->OpenTrendWindow(row);
