@@ -13,20 +13,6 @@
 #include <QTabWidget>
 
 #include <cstdio>
-#include <functional>
-
-namespace {
-
-bool Until(VirtualEventLoop& loop, const std::function<bool()>& done) {
-  for (int t = 0; t < 20000; t += 10) {
-    QCoreApplication::processEvents();
-    if (done()) return true;
-    loop.Advance(10);
-  }
-  return done();
-}
-
-}  // namespace
 
 bool SaveModemSettingsScreenshot(const QString& folder) {
   VirtualEventLoop loop;
@@ -42,7 +28,7 @@ bool SaveModemSettingsScreenshot(const QString& folder) {
   TLNK330AdditionalModemSettingsForm window(loop, sim.Factory());
   window.SetComPortLNK330(&port);
   window.open();
-  if (!Until(loop, [&] { return !window.Busy() && window.VersionLabel()->text() == "1.4"; })) {
+  if (!DriveWithQt(loop, [&] { return !window.Busy() && window.VersionLabel()->text() == "1.4"; }, 20000)) {
     std::fprintf(stderr, "hartdesk: the simulated modem did not answer the modem settings window\n");
     return false;
   }
@@ -53,6 +39,6 @@ bool SaveModemSettingsScreenshot(const QString& folder) {
   QCoreApplication::processEvents();
   ok &= SavePicture(&window, folder, QStringLiteral("modem-settings-bluetooth.png"));
   window.CloseFormCancelNotDoAnything();
-  Until(loop, [&] { return !window.isVisible(); });
+  DriveWithQt(loop, [&] { return !window.isVisible(); }, 20000);
   return ok;
 }

@@ -8,12 +8,7 @@
 #include <cstdio>
 
 #include "app/screenshot_support.h"
-#include "core/virtual_event_loop.h"
-#include "link/com_engine.h"
-#include "network/hart_network.h"
-#include "sim/demo_line.h"
 #include "sim/sim_maker_instrument.h"
-#include "sim/sim_wire.h"
 #include "windows/echo_map_chart.h"
 #include "windows/echo_map_frame.h"
 #include "windows/echo_map_window.h"
@@ -50,24 +45,12 @@ public:
 
 bool SaveParameterScreenshots(const QString& folder) {
   QuietPrompts prompts;
-  VirtualEventLoop loop;
-  std::unique_ptr<SimLine> line = MakeDemoLine();
-  TComEngine engine(loop, std::make_unique<SimWire>(loop, *line));
-  engine.SetPort("demo");
-  engine.Open();
-  THARTNetwork net(loop, 1);
-  net.SetComEngine(&engine);
-  net.FOnlyFirstDetect = false;
-  net.Detect(1);
-  auto drive = [&loop](const std::function<bool()>& done, int limitMs = 300000) {
-    for (int t = 0; t <= limitMs; t += 10) {
-      QCoreApplication::processEvents();
-      if (done()) return true;
-      loop.Advance(10);
-    }
-    return done();
+  PictureDemoLine demo;
+  if (!demo.Scan(0, 1)) return Fail("the demo line was not scanned");
+  THARTNetwork& net = *demo.Net;
+  auto drive = [&demo](const std::function<bool()>& done, int limitMs = 300000) {
+    return DriveWithQt(demo.Loop, done, limitMs);
   };
-  if (!drive([&] { return !net.DetectingIsProgress(); }) || net.DeviceCount() == 0) return Fail("the demo line was not scanned");
   net.GetTagsMessage();
   drive([&] { return net.IsSystemIdle(); });
   constexpr int kLevel = 0;  // the UE500 at address 0
@@ -84,7 +67,7 @@ bool SaveParameterScreenshots(const QString& folder) {
     if (editor.SaveToFile(saved) <= 0) return Fail("the parameter file was not saved");
   }
   // Two settings changed on the instrument since the file was saved, for the compare view.
-  auto& sim = dynamic_cast<SimMakerInstrument&>(*line->ByPollingAddress(0));
+  auto& sim = dynamic_cast<SimMakerInstrument&>(*demo.Line->ByPollingAddress(0));
   for (int number : {20, 26})
     if (SimMakerParam* p = sim.Param(number)) p->Value = p->MaxCheck ? p->Max : p->Value + 1;
   {

@@ -19,16 +19,6 @@ bool Fail(const char* what) {
   return false;
 }
 
-// Lets the window and the simulated line work until the network is idle again.
-void Settle(VirtualEventLoop& loop, THARTNetwork& net, THARTGenericPrgWForm& window) {
-  for (int t = 0; t < 60000; t += 10) {
-    QCoreApplication::processEvents();
-    if (net.IsSystemIdle() && !window.AblakTiltva()) break;
-    loop.Advance(10);
-  }
-  QCoreApplication::processEvents();
-}
-
 // Opens the programming window of device `index`, reads what its pages show, and saves `pages`
 // (page number, file name part) as prog-window-<part>.png.
 bool SaveProgPages(PictureDemoLine& demo, int index, const QString& folder,
@@ -42,7 +32,7 @@ bool SaveProgPages(PictureDemoLine& demo, int index, const QString& folder,
   const THARTGenericPrgWForm::TFields& f = window->Fields();
   for (QPushButton* read : {f.FinalAssemblyRead, f.TagRead, f.MessageRead, f.LongTagRead, f.SensorRead, f.OutputRead}) {
     read->click();
-    Settle(demo.Loop, net, *window);
+    DriveWithQt(demo.Loop, [&] { return net.IsSystemIdle() && !window->AblakTiltva(); }, 60000);
   }
   window->resize(900, 600);
   bool ok = true;

@@ -16,6 +16,16 @@ bool SavePicture(QWidget* widget, const QString& folder, const QString& name) {
   return ok;
 }
 
+bool DriveWithQt(VirtualEventLoop& loop, const std::function<bool()>& done, int limitMs) {
+  for (int t = 0; t <= limitMs; t += 10) {
+    QCoreApplication::processEvents();
+    if (done()) return true;
+    loop.Advance(10);
+  }
+  QCoreApplication::processEvents();
+  return done();
+}
+
 bool PictureDemoLine::Scan(int first, int last, bool paced) {
   auto wire = std::make_unique<SimWire>(Loop, *Line);
   if (paced) wire->SetPacing(SimWire::TPacing::Paced);

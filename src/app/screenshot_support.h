@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -15,6 +16,10 @@ class QWidget;
 // Lets Qt handle what is pending, then writes `widget` as FOLDER/NAME (PNG) and says so on the
 // console; false when it could not be written.
 bool SavePicture(QWidget* widget, const QString& folder, const QString& name);
+
+// Lets Qt handle its events while virtual time passes in 10 ms steps, until `done` holds (true)
+// or `limitMs` of virtual time have passed.
+bool DriveWithQt(VirtualEventLoop& loop, const std::function<bool()>& done, int limitMs);
 
 struct PictureDemoLine {
   VirtualEventLoop Loop;
