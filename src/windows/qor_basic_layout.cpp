@@ -288,20 +288,3 @@ QString HL600UnitText(int code) {
   static const char* kTexts[] = {"mBar", "psi", "mmH2O", "ftH2O", "cmH2O", "mH2O"};
   return code >= 0 && code <= 5 ? kTexts[code] : "";
 }
-
-double HL600ToMillibar(double value, int code) {
-  switch (code) {
-    case 1:
-      return value * 68.9475728001037;
-    case 2:
-      return value * 0.0980665;
-    case 3:
-      return value * 29.89066900004261;
-    case 4:
-      return value * 10 * 0.0980665;
-    case 5:
-      return value * 1000 * 0.0980665;
-    default:
-      return value;
-  }
-}

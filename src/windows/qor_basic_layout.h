@@ -70,5 +70,3 @@ struct THL600UnitTable {
 THL600UnitTable HL600UnitTable(int table);
 // The text of an HL600 engineering-unit code (P10), "" for an unknown code.
 QString HL600UnitText(int code);
-// An HL600 value in the unit of `code` converted to mbar (unknown codes: unchanged).
-double HL600ToMillibar(double value, int code);

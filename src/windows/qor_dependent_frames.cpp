@@ -15,7 +15,10 @@
 
 // ---------------------------------------------------------------- tank drawing
 
-TTankSchematic::TTankSchematic(QWidget* parent) : QWidget(parent) { setMinimumSize(140, 140); }
+TTankSchematic::TTankSchematic(QWidget* parent) : QWidget(parent) {
+  setMinimumSize(140, 140);
+  setMaximumHeight(220);
+}
 
 void TTankSchematic::SetShape(int shape) {
   if (shape == FShape) return;
@@ -27,7 +30,8 @@ void TTankSchematic::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(palette().color(QPalette::WindowText), 2));
-  const QRectF r = QRectF(rect()).adjusted(15, 15, -15, -15);
+  const qreal side = qMin(width(), height()) - 30;
+  const QRectF r((width() - side) / 2, (height() - side) / 2, side, side);
   const qreal w = r.width(), h = r.height();
   QPainterPath path;
   switch (FShape) {
@@ -217,8 +221,8 @@ std::vector<TQorFieldDesc> LoggerFields() {
        {"No logging", "Linear logging", "Event-controlled logging when the primary value changes",
         "Event-controlled logging when primary value changes",
         "Event-controlled logging when the primary value gets out of range"}},
-      {kP35, "P35:", TQorFieldKind::Real, {}, TQorUnitRole::Fixed, {}, 2},
-      {kP36, "P36:", TQorFieldKind::Real, {}, TQorUnitRole::Fixed, {}, 2},
+      {kP35, "Logging parameter 1:", TQorFieldKind::Real, {}, TQorUnitRole::Fixed, {}, 2},
+      {kP36, "Logging parameter 2:", TQorFieldKind::Real, {}, TQorUnitRole::Fixed, {}, 2},
       {kErrors, "Error logging:", TQorFieldKind::Choice,
        {"No logging", "Logging of all errors and warnings", "Logging of errors only", "Logging of NoEcho only"}},
       {kStatus, "Status logging:", TQorFieldKind::Choice, {"No logging", "Logging of change in status"}},

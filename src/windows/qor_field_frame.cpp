@@ -105,17 +105,14 @@ QWidget* TQorFieldFrame::MakeControl(const TQorFieldDesc& desc) {
       });
       return spin;
     }
-    case TQorFieldKind::Check: {
-      auto* check = new QCheckBox(this);
-      connect(check, &QCheckBox::toggled, this, [this, property](bool on) {
-        if (!Filling()) UserChanged(property, on ? 1 : 0);
-      });
-      return check;
-    }
-    case TQorFieldKind::Text:
+    case TQorFieldKind::Check:
       break;
   }
-  return new QLabel(this);
+  auto* check = new QCheckBox(this);
+  connect(check, &QCheckBox::toggled, this, [this, property](bool on) {
+    if (!Filling()) UserChanged(property, on ? 1 : 0);
+  });
+  return check;
 }
 
 QWidget* TQorFieldFrame::Field(const QString& property) const {
@@ -153,9 +150,6 @@ void TQorFieldFrame::SetQuietly(const QString& property, double value) {
     case TQorFieldKind::Check:
       static_cast<QCheckBox*>(it->Control)->setChecked(value != 0);
       break;
-    case TQorFieldKind::Text:
-      static_cast<QLabel*>(it->Control)->setText(QString::number(value));
-      break;
   }
   --FFilling;
 }
@@ -178,8 +172,6 @@ double TQorFieldFrame::Value(const QString& property) const {
       return static_cast<QSpinBox*>(it->Control)->value();
     case TQorFieldKind::Check:
       return static_cast<QCheckBox*>(it->Control)->isChecked() ? 1 : 0;
-    case TQorFieldKind::Text:
-      return static_cast<QLabel*>(it->Control)->text().toDouble();
   }
   return -1;
 }

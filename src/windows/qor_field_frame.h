@@ -1,6 +1,6 @@
 #pragma once
 // A frame of plain controls built from field descriptions: each field is a choice list, a real,
-// a whole number, a check box or a text, with a caption and an optional unit label. The frame
+// a whole number or a check box, with a caption and an optional unit label. The frame
 // knows nothing of parameters: it shows values it is given (raising nothing) and reports what
 // the user changes as (property, value) pairs. Frames whose fields depend on each other derive
 // from it and add that logic.
@@ -26,7 +26,6 @@ enum class TQorFieldKind {
   Real,
   Integer,
   Check,        // 0 or 1
-  Text,         // shown only (a caption the view or the frame sets)
 };
 
 // Which unit text a field's unit label follows; the view sets the texts by role.
