@@ -163,6 +163,8 @@ void TQorBasicView::StoreChanges(const QList<QPair<QString, double>>& changes) {
     }
   }
   if (units) UpdateUnits();
+  // Other fields may show digits of the same parameters (the tank shape and the flow method).
+  for (int number : edited) ShowParameter(number);
   for (int number : edited) emit ParameterEdited(number);
 }
 

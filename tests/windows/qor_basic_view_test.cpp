@@ -283,6 +283,11 @@ private slots:
       QCOMPARE(f.Enabled("AramlasMeres_P42"), c.P42);
       QVERIFY(f.Enabled("P46_Value"));
     }
+    // The tank frame shows digits of the same parameter and follows the user's method.
+    f.Combo("AramlasMeresModszerei_ItemIndex")->setCurrentIndex(13);
+    QCOMPARE(f.P(40), 13.f);
+    QCOMPARE(f.Combo("TartalyAlak_ItemIndex")->currentIndex(), 3);
+    QCOMPARE(f.Combo("TartalyAlak_b_ItemIndex")->currentIndex(), 1);
     QCOMPARE(TAramlasMeresFrame::PictureName(3), QString("PharshallCsatornaKepek_00_08"));
     QCOMPARE(TAramlasMeresFrame::PictureName(9), QString("PharshallCsatornaKepek_09"));
     QCOMPARE(TAramlasMeresFrame::PictureName(21), QString());
