@@ -9,7 +9,9 @@
 #include "windows/qor_dependent_frames.h"
 #include "windows/sound_velocity_form.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -326,9 +328,15 @@ private slots:
     logger->SystemTimeButton()->click();
     QCOMPARE(f.P(39), 1345.f);
     QCOMPARE(f.EditedNumbers(), QList<int>{39});
-    logger->TakeDate(2024, 2, 29);
+    // The date dialog hands its day to the clock fields.
+    logger->DateButton()->click();
+    auto* calendar = logger->findChild<QCalendarWidget*>();
+    QVERIFY(calendar);
+    calendar->setSelectedDate(QDate(2024, 2, 29));
+    static_cast<QDialog*>(calendar->parentWidget())->accept();
     QCOMPARE(f.P(37), 2024.f);
     QCOMPARE(f.P(38), 229.f);
+    QCOMPARE(f.EditedNumbers(), (QList<int>{37, 38}));
     f.Set(39, 0);
     f.View->ShowAllParameters();
     QCOMPARE(f.Whole("RTC_Hour")->value(), 13);
