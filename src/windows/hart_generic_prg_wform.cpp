@@ -8,6 +8,7 @@
 #include "network/hart_network.h"
 #include "windows/device_waiting_form.h"
 #include "windows/engine_state_panel.h"
+#include "windows/form_rows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,81 +32,11 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace FormRows;
+
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-// Width for `chars` characters of text.
-int FieldWidth(const QWidget* field, int chars) {
-  return field->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('M'))) * 3 / 4 + 16;
-}
-
-QLineEdit* ReadOnlyField(QWidget* parent) {
-  auto* field = new QLineEdit(parent);
-  field->setFixedWidth(FieldWidth(field, 16));
-  field->setReadOnly(true);
-  field->setFocusPolicy(Qt::ClickFocus);
-  QPalette palette = field->palette();
-  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-  field->setPalette(palette);
-  return field;
-}
-
-QLineEdit* TextField(QWidget* parent, int maxLength, int shownChars = 0) {
-  auto* field = new QLineEdit(parent);
-  field->setMaxLength(maxLength);
-  field->setFixedWidth(FieldWidth(field, shownChars > 0 ? shownChars : std::max(maxLength, 12)));
-  return field;
-}
-
-QPushButton* Button(const QString& text, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setAutoDefault(false);
-  return button;
-}
-
-// A group's rows: label, field, unit and buttons in columns, the rest of the width empty.
-class TRows {
-public:
-  explicit TRows(QGroupBox* group) : FGroup(group), FGrid(new QGridLayout(group)) {
-    FGrid->setColumnStretch(kButtons + 3, 1);
-  }
-  // A row; `unit` may be empty; the buttons follow the field.
-  void Add(const QString& label, QWidget* field, const QString& unit = {},
-           std::initializer_list<QPushButton*> buttons = {}) {
-    auto* text = new QLabel(label, FGroup);
-    text->setBuddy(field);
-    FGrid->addWidget(text, FRow, 0);
-    FGrid->addWidget(field, FRow, 1);
-    if (!unit.isEmpty()) FGrid->addWidget(new QLabel(unit, FGroup), FRow, 2);
-    int column = kButtons;
-    for (QPushButton* b : buttons) FGrid->addWidget(b, FRow, column++);
-    ++FRow;
-  }
-  void AddUnitLabel(QLabel* unit) { FGrid->addWidget(unit, FRow - 1, 2); }
-  void AddNote(QLabel* note) { FGrid->addWidget(note, FRow++, 0, 1, kButtons + 4); }
-
-private:
-  static constexpr int kButtons = 3;
-  QGroupBox* FGroup;
-  QGridLayout* FGrid;
-  int FRow = 0;
-};
-
-// The labels of a page's groups share one width, so their fields line up.
-void AlignLabelColumns(QWidget* page) {
-  std::vector<QLabel*> labels;
-  for (QGridLayout* grid : page->findChildren<QGridLayout*>())
-    for (int i = 0; i < grid->count(); ++i) {
-      int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-      grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
-      if (auto* label = qobject_cast<QLabel*>(grid->itemAt(i)->widget()); label && column == 0 && columnSpan == 1)
-        labels.push_back(label);
-    }
-  int width = 0;
-  for (QLabel* label : labels) width = std::max(width, label->sizeHint().width());
-  for (QLabel* label : labels) label->setMinimumWidth(width);
-}
 
 QString FloatText(double value) { return Q(Format("%f", {value})); }
 QString FixedText(double value, int decimals) { return Q(FormatFixed(value, decimals)); }
@@ -428,6 +359,12 @@ void THARTGenericPrgWForm::BuildTree(const std::vector<TPage>& pages, int select
   ShowPageOf(FTree->currentItem());
 }
 
+void THARTGenericPrgWForm::SetRootCaption(const QString& caption) {
+  FPages.front().Caption = caption;
+  if (QTreeWidgetItem* root = FTree->topLevelItem(0)) root->setText(0, caption);
+  ShowPageOf(FTree->currentItem());
+}
+
 void THARTGenericPrgWForm::SelectPage(int index) {
   QTreeWidgetItem* root = FTree->topLevelItem(0);
   if (!root) return;
@@ -508,12 +445,15 @@ void THARTGenericPrgWForm::Attach() {
       });
   FLinks += net.OnOneDeviceCMDCancel.Connect(
       [this](THARTNetwork& n, int, bool& enabledCancel, int, int) { RunCancelAsked(n, enabledCancel); });
-  FLinks += net.OnOneDeviceCMDEnd.Connect([this](THARTNetwork&, bool withError) { RunEnded(withError); });
-  FLinks += net.OnOndeDeviceCMDEndCancel.Connect([this](THARTNetwork&, int, int, int) { RunEnded(true); });
+  FLinks += net.OnOneDeviceCMDEnd.Connect([this](THARTNetwork&, bool withError) { RunEnded(withError, false); });
+  FLinks += net.OnOndeDeviceCMDEndCancel.Connect([this](THARTNetwork&, int, int, int) { RunEnded(true, true); });
   FLinks += net.OnOneDeviceCMDError.Connect(
       [this](THARTNetwork& n, const std::string& text, TRetryErrorMode& mode, int) { RunError(n, text, mode); });
   FLinks += net.OnDeviceChangedPrgCalWF.Connect(
       [this](THARTNetwork&, int index, TRetryErrorMode&, TSystemStatus) { AnswerAccepted(index); });
+  FLinks += net.OnDeviceErrorPrgCalWF.Connect([this](THARTNetwork&, int index, TRetryErrorMode&, TSystemStatus) {
+    if (index == FDeviceSAddressIndex) DeviceAnswer(Device(), false);
+  });
   FLinks += net.OnRepeatTimerProgress.Connect(
       [this](THARTNetwork&, std::uint32_t remaining, int state) { RepeatProgress(remaining, state); });
   Device().ClearBatchList();
@@ -523,6 +463,7 @@ void THARTGenericPrgWForm::Detach() {
   if (FNetwork && FHARTNetworkConnected && FNetwork->AutoRepeatTimerIsProgress()) FNetwork->StopAutoTimerRepeatMode();
   FLinks.DisconnectAll();
   FHARTNetworkConnected = false;
+  Detached();
 }
 
 // ---- showing and the refreshers ----
@@ -531,7 +472,7 @@ void THARTGenericPrgWForm::ShowDeviceProgWindow() {
   UpdateDeviceAllFields();
   FChangedDevSettingsArray.fill(false);
   FIsChangeWhicheverDevSettings = false;
-  FSend->setEnabled(false);
+  RefreshSendEnabled();
   FSend->setVisible(!FOffLineModeAktiv);
   Attach();
   if (isMinimized())
@@ -540,6 +481,7 @@ void THARTGenericPrgWForm::ShowDeviceProgWindow() {
     show();
   raise();
   activateWindow();
+  WindowShown();
 }
 
 void THARTGenericPrgWForm::UpdateProgFields(TProgWinFields group) {
@@ -639,7 +581,7 @@ void THARTGenericPrgWForm::SetMark(TChangeMark mark) {
   if (FDevSettingsChangedDisabled) return;
   FChangedDevSettingsArray[mark] = true;
   FIsChangeWhicheverDevSettings = true;
-  FSend->setEnabled(true);
+  RefreshSendEnabled();
 }
 
 void THARTGenericPrgWForm::ClearMarks(std::initializer_list<TChangeMark> marks) {
@@ -647,8 +589,16 @@ void THARTGenericPrgWForm::ClearMarks(std::initializer_list<TChangeMark> marks) 
   bool any = false;
   for (bool m : FChangedDevSettingsArray) any = any || m;
   if (!any) FIsChangeWhicheverDevSettings = false;
-  FSend->setEnabled(FIsChangeWhicheverDevSettings);
+  RefreshSendEnabled();
 }
+
+void THARTGenericPrgWForm::ClearAllMarks() {
+  FChangedDevSettingsArray.fill(false);
+  FIsChangeWhicheverDevSettings = false;
+  RefreshSendEnabled();
+}
+
+void THARTGenericPrgWForm::RefreshSendEnabled() { FSend->setEnabled(HasChangesToSend()); }
 
 // ---- state ----
 
@@ -817,7 +767,8 @@ void THARTGenericPrgWForm::TrimDac(bool zero) {
 // ---- Send ----
 
 void THARTGenericPrgWForm::Send() {
-  if (!FIsChangeWhicheverDevSettings || !FNetwork || FAblakTiltva) return;
+  if (!HasChangesToSend() || !FNetwork || FAblakTiltva) return;
+  if (!CheckBeforeSend()) return;
   PromptService::Instance().Ask(
       PromptRequest{PromptKind::Warning,
                     tr("Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten!"),
@@ -856,9 +807,15 @@ void THARTGenericPrgWForm::SendMarked() {
       StoreIdentification(false, true);
       d.AddBatchTo_WrMessageBatch();
     }
-    if (!FNetwork->StartSingleBatchCommandList(FDeviceSAddressIndex, sys_stat_SendSettings))
-      Tell(PromptKind::Warning, tr("The settings could not be sent: the network is busy.\r\nWait until the running "
-                                   "process ends and press \"Send\" again."));
+    ExtendSendBatch([self = QPointer<THARTGenericPrgWForm>(this)](bool go) {
+      if (!self || !go || !self->FNetwork) {
+        if (self) self->FCloseAfterRun = false;
+        return;
+      }
+      if (!self->FNetwork->StartSingleBatchCommandList(self->FDeviceSAddressIndex, sys_stat_SendSettings))
+        self->Tell(PromptKind::Warning, tr("The settings could not be sent: the network is busy.\r\nWait until the "
+                                           "running process ends and press \"Send\" again."));
+    });
   };
   if (marks[cm_PollingAddress])
     CheckAddressThen(static_cast<int>(address), build);
@@ -873,6 +830,7 @@ void THARTGenericPrgWForm::RunStarted(int count, TSystemStatus status) {
   if (status == sys_stat_GetDevSTATUS) title = tr("The device status query...");
   if (status == sys_stat_GETParams || status == sys_stat_ReadSettings) title = tr("Device parameters, settings reading...");
   if (status == sys_stat_SendParams || status == sys_stat_SendSettings) title = tr("Uploading the device settings...");
+  FRunStatus = status;
   SetAblakTiltva(true);
   FWaiting->Start(windowTitle(), title, QString(), count, true);
 }
@@ -920,6 +878,7 @@ void THARTGenericPrgWForm::RunError(THARTNetwork& net, const std::string& text, 
 void THARTGenericPrgWForm::AnswerAccepted(int deviceIndex) {
   if (deviceIndex != FDeviceSAddressIndex) return;
   THART_Generic& device = Device();
+  DeviceAnswer(device, true);
   if (device.GetLastFrameErrorStr() != "OK" || device.GetHARTErrorStr() != "OK!") return;
   switch (device.GetCmdReceived()) {
     case 6: ClearMarks({cm_PollingAddress}); break;
@@ -937,7 +896,7 @@ void THARTGenericPrgWForm::AnswerAccepted(int deviceIndex) {
   }
 }
 
-void THARTGenericPrgWForm::RunEnded(bool withError) {
+void THARTGenericPrgWForm::RunEnded(bool withError, bool cancelled) {
   SetAblakTiltva(false);
   FWaiting->Stop();
   if (FReleaseRunning) {
@@ -951,9 +910,11 @@ void THARTGenericPrgWForm::RunEnded(bool withError) {
     FinishClose();
     return;
   }
+  BatchEnded(withError, cancelled, FRunStatus);
+  if (FDone) return;
   if (FCloseAfterRun) {
     FCloseAfterRun = false;
-    if (!withError && !FIsChangeWhicheverDevSettings) ReleaseLoopCurrentThenClose();
+    if (!withError && !HasChangesToSend()) ReleaseLoopCurrentThenClose();
   }
 }
 
@@ -1002,7 +963,7 @@ void THARTGenericPrgWForm::changeEvent(QEvent* event) {
 
 void THARTGenericPrgWForm::RequestClose() {
   if (FDone || FClosing || FAblakTiltva) return;
-  if (!FIsChangeWhicheverDevSettings) {
+  if (!HasChangesToSend()) {
     ReleaseLoopCurrentThenClose();
     return;
   }

@@ -67,6 +67,8 @@ public:
   // ---- state ----
   bool ChangeMark(TChangeMark mark) const { return FChangedDevSettingsArray[mark]; }
   bool IsChangeWhicheverDevSettings() const { return FIsChangeWhicheverDevSettings; }
+  // Edits wait to be sent (the universal fields' marks; descendants add their own).
+  virtual bool HasChangesToSend() const { return FIsChangeWhicheverDevSettings; }
   std::uint8_t UserSecurityLevel() const { return FUserSecurityLevel; }
   void SetUserSecurityLevel(std::uint8_t level);
   bool RootElemTabSheetOn() const { return FRootElemTabSheetOn; }
@@ -130,6 +132,33 @@ protected:
   virtual void TreeNodeSelected(int /*index*/) {}
   // The network's automatic repetition ran out (descendants read again).
   virtual void AutoRepeatElapsed() {}
+  // The caption of the root page (the overview).
+  void SetRootCaption(const QString& caption);
+  // The window lets go of its instrument (Detach): descendants drop what they hold of it, since
+  // the instrument may go before the window does.
+  virtual void Detached() {}
+  // The window was shown and listens to the network (descendants start their reading here).
+  virtual void WindowShown() {}
+  // An answer of this instrument was accepted (true) or refused, inside a run of this window.
+  virtual void DeviceAnswer(THART_Generic& /*device*/, bool /*accepted*/) {}
+  // A run of this window ended: with an error, cancelled, and which run (by its network state).
+  virtual void BatchEnded(bool /*withError*/, bool /*cancelled*/, TSystemStatus /*status*/) {}
+  // "Send" runs this first; false stops it before anything is asked or sent.
+  virtual bool CheckBeforeSend() { return true; }
+  // Adds the descendant's items to the prepared batch of "Send" (after the universal ones) and
+  // calls `done` once: true sends the batch, false abandons it.
+  virtual void ExtendSendBatch(const std::function<void(bool go)>& done) { done(true); }
+  // "Send" is enabled exactly when HasChangesToSend().
+  void RefreshSendEnabled();
+  // Clears the marks of the universal fields.
+  void ClearAllMarks();
+  // Ends the window at once (no question about unsent edits).
+  void CloseWithoutAsking() { ReleaseLoopCurrentThenClose(); }
+  // The network state of the run on the line (or of the last one).
+  TSystemStatus RunStatus() const { return FRunStatus; }
+  // While set, edits of the fields do not count as changes.
+  void SetFilling(bool on) { FDevSettingsChangedDisabled = on; }
+  bool Filling() const { return FDevSettingsChangedDisabled; }
   // Shows `page` wherever it sits (a page of a nested page stack raises its holders too).
   void RaisePage(QWidget* page);
   // The overview page's group (the instrument's identity), for descendants to fill otherwise.
@@ -161,7 +190,6 @@ private:
   void ShowPageOf(QTreeWidgetItem* item);
   void SetMark(TChangeMark mark);
   void ClearMarks(std::initializer_list<TChangeMark> marks);
-  void SetFilling(bool on) { FDevSettingsChangedDisabled = on; }
 
   // Reads a number of `field` between `min` and `max`; tells the user and gives false otherwise.
   bool ReadNumber(QLineEdit* field, const QString& name, double min, double max, double& value);
@@ -184,7 +212,7 @@ private:
   // Network events.
   void RunStarted(int count, TSystemStatus status);
   void RunProgress(const std::string& command, int step);
-  void RunEnded(bool withError);
+  void RunEnded(bool withError, bool cancelled);
   void RunError(THARTNetwork& net, const std::string& text, TRetryErrorMode& mode);
   void RunCancelAsked(THARTNetwork& net, bool& enabledCancel);
   void AnswerAccepted(int deviceIndex);
@@ -211,6 +239,7 @@ private:
   bool FCloseAfterRun = false;    // close once the running command run ends
   bool FReleaseRunning = false;   // the loop-current release is on the line
   bool FDone = false;
+  TSystemStatus FRunStatus = sys_stat_IDLE;
   QString FDeviceStatusPanelStr;
 
   TFields F{};

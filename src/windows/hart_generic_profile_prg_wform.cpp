@@ -9,6 +9,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 THARTGenericProfilePrgWForm::THARTGenericProfilePrgWForm(TDev_HartGeneric& descriptor, QWidget* parent)
     : THARTGenericPrgWForm(descriptor, parent) {
   FBaseCaption = windowTitle();
@@ -57,6 +59,26 @@ QWidget* THARTGenericProfilePrgWForm::AddBasicPage(const QString& caption, const
   return page;
 }
 
+void THARTGenericProfilePrgWForm::SetBaseCaption(const QString& caption) {
+  FBaseCaption = caption;
+  UpdateCaption();
+}
+
+void THARTGenericProfilePrgWForm::SetBasicPageVisible(QWidget* page, bool on) {
+  if (BasicPageVisible(page) == on) return;
+  if (on)
+    std::erase(FHiddenBasicPages, page);
+  else
+    FHiddenBasicPages.push_back(page);
+  if (FBasicMode) ApplyView();
+}
+
+bool THARTGenericProfilePrgWForm::BasicPageVisible(QWidget* page) const {
+  return std::find(FHiddenBasicPages.begin(), FHiddenBasicPages.end(), page) == FHiddenBasicPages.end();
+}
+
+void THARTGenericProfilePrgWForm::SetBasicPageEnabled(QWidget* page, bool on) { page->setEnabled(on); }
+
 void THARTGenericProfilePrgWForm::SetProfileModeOn(bool on) {
   FProfileModeOn = on;
   if (!on && FBasicMode) {
@@ -102,7 +124,8 @@ void THARTGenericProfilePrgWForm::ApplyView() {
   if (FBasicMode) {
     // The root is the window's first page, then the basic pages.
     std::vector<TPage> pages{Pages().front()};
-    pages.insert(pages.end(), FBasicPages.begin(), FBasicPages.end());
+    for (const TPage& page : FBasicPages)
+      if (BasicPageVisible(page.Widget)) pages.push_back(page);
     BuildTree(pages, FLastBasicNode);
   } else {
     BuildTree(Pages(), FLastAdvancedNode);

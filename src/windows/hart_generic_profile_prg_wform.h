@@ -51,6 +51,14 @@ public:
 protected:
   // A page of the basic view (the tree shows those with a tag of 0 or more).
   QWidget* AddBasicPage(const QString& caption, const QString& hint = {}, int tag = 0);
+  // The window's caption (the view's name follows it when shown in the caption).
+  void SetBaseCaption(const QString& caption);
+  // The tree again, after pages were added or hidden.
+  void RebuildViews() { ApplyView(); }
+  // A hidden basic page leaves the tree; a disabled one shows but cannot be used.
+  void SetBasicPageVisible(QWidget* page, bool on);
+  void SetBasicPageEnabled(QWidget* page, bool on);
+  bool BasicPageVisible(QWidget* page) const;
   // The views are entered.
   virtual void EnteringBasicMode() {}
   virtual void EnteringAdvancedMode() {}
@@ -80,6 +88,7 @@ private:
   QWidget* FProfilePage;
   QStackedWidget* FBasicStack;
   std::vector<TPage> FBasicPages;
+  std::vector<QWidget*> FHiddenBasicPages;
   QPushButton *FSwitch, *FLoad, *FSave, *FRefresh;
   QShortcut* FUnlockKey;
   TUserSecurityLevelUnlockForm* FUnlock = nullptr;

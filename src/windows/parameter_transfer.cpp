@@ -63,19 +63,22 @@ int TParameterTransfer::StartWrite(std::uint8_t userLevel) {
 }
 
 void TParameterTransfer::TakeAnswer(THART_Generic& device, bool accepted) {
+  TakeParameterAnswer(device, accepted, FTarget.Parameters());
+}
+
+int TakeParameterAnswer(THART_Generic& device, bool accepted, TParameterItems& items) {
   auto* maker = dynamic_cast<THART_QorGeneric*>(&device);
   const std::uint16_t command = device.GetCmdReceived();
-  if (!maker || (command != kCmdReadParam && command != kCmdWriteParam)) return;
+  if (!maker || (command != kCmdReadParam && command != kCmdWriteParam)) return -1;
   const int number = device.GetLastRDWRIndex();
-  TParameterItems& items = FTarget.Parameters();
   TParameterItem* item = items.GetItemByPID(number);
-  if (!item) return;
+  if (!item) return -1;
   if (!accepted) {
     if (device.GetHARTErrorStr() != "OK!" && device.GetLastFrameErrorStr() == "OK")
       items.SetPStatus(number, device.GetHARTErrorStr());
     else if (device.GetLastFrameErrorStr() != "OK")
       items.SetPStatus(number, "HART: " + device.GetLastFrameErrorStr() + " error");
-    return;
+    return number;
   }
   const THART_QorGenericParamItem entry = maker->GetParam(number);
   items.SetPValue(number, entry.Value);
@@ -87,4 +90,5 @@ void TParameterTransfer::TakeAnswer(THART_Generic& device, bool accepted) {
   item->SetStatusIndex(pstSavedOk);
   item->ValueChangeOK();
   item->EndUpdate();
+  return number;
 }

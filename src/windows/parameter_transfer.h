@@ -11,6 +11,11 @@
 
 class THART_QorGeneric;
 
+// Copies the maker's answer to a parameter read or write (commands 131, 132) into the item of that
+// number in `items`: value, unit, attribute and status when accepted, the error text when
+// refused. The parameter number, or -1 for any other answer or a number the list lacks.
+int TakeParameterAnswer(THART_Generic& device, bool accepted, TParameterItems& items);
+
 class TParameterTransfer {
 public:
   TParameterTransfer(THARTNetwork& network, int deviceIndex, TParameterHolder& target);

@@ -2,6 +2,7 @@
 
 #include "devices/dev_windows.h"
 #include "windows/hart_generic_profile_prg_wform.h"
+#include "windows/hart_qor_generic_prg_wform.h"
 
 #include <QPushButton>
 
@@ -16,13 +17,12 @@ void RegisterProg(const char* windowClass, std::function<THARTGenericPrgWForm*(T
   });
 }
 
-// The profile window standing in for a maker's window: the settings files are that window's work;
-// its root shows the instrument's identity, as the maker's windows do.
+// The maker's window standing in for a model's own: it reads the status and every parameter on
+// opening, as the model windows do.
 THARTGenericPrgWForm* MakeStandIn(TDev_HartGeneric& descriptor) {
-  auto* window = new THARTGenericProfilePrgWForm(descriptor);
-  window->SetRootElemTabSheetOn(true);
-  window->LoadButton()->hide();
-  window->SaveButton()->hide();
+  auto* window = new THARTQorGenericPrgWForm(descriptor);
+  window->SetAutoDownloadDeviceSettingsATFormShow(THARTQorGenericPrgWForm::t_dwnl_status |
+                                                  THARTQorGenericPrgWForm::t_dwnl_pr_settings);
   return window;
 }
 
@@ -30,10 +30,10 @@ THARTGenericPrgWForm* MakeStandIn(TDev_HartGeneric& descriptor) {
 
 void RegisterProgrammingWindows() {
   RegisterProg("THARTGenericPrgWForm", [](TDev_HartGeneric& d) { return new THARTGenericPrgWForm(d); });
-  // Until the maker's own programming windows exist, their instruments get the profile window
-  // with the universal HART pages; each of those windows replaces its line here.
+  // Until a model's own programming window exists, its instruments get the maker's window.
+  RegisterProg("THARTQorGenericPrgWForm", [](TDev_HartGeneric& d) { return new THARTQorGenericPrgWForm(d); });
   for (const char* windowClass :
-       {"THARTQorGenericPrgWForm", "THARTQorUE500PrgWForm", "THARTQorUP500PrgWForm", "THARTQorHL600PrgWForm",
+       {"THARTQorUE500PrgWForm", "THARTQorUP500PrgWForm", "THARTQorHL600PrgWForm",
         "THARTQorK210PrgWForm", "THARTQorUE500FerrikPrgWForm", "THARTQorUP500FerrikPrgWForm",
         "THARTQorHL600FerrikPrgWForm", "THARTQorK210FerrikPrgWForm"})
     RegisterProg(windowClass, MakeStandIn);

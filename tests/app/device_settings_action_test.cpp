@@ -46,6 +46,7 @@ private slots:
     for (QAction* action : {form->DetectAction(), form->PollingAction(), form->NodeSettingsAction(), form->DeviceSettingsAction()})
       QVERIFY(!action->isEnabled());
 
+    QVERIFY(Drive(loop, [&] { return form->Network().IsSystemIdle() && !prog->AblakTiltva(); }));  // the opening read
     // A write from the window runs through the window alone: the list shows no waiting window.
     QLineEdit* tag = prog->Fields().Tag;
     tag->selectAll();

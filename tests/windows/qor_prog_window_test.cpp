@@ -1,0 +1,205 @@
+// The programming windows of the maker's instruments on the demo line: opening reads the status
+// and every parameter; edits are sent inside remote mode and read back from the simulator; the
+// linearisation table is checked before it is sent; defaults need a confirmation; an instrument
+// held by its own menu closes the window after the opening read.
+#include "demo_network.h"
+
+#include "data/parameters/parameter_holder.h"
+#include "devices/hart_qor_generic.h"
+#include "sim/sim_maker_instrument.h"
+#include "windows/hart_qor_generic_prg_wform.h"
+#include "windows/vmt_list_frame.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+
+class QorProgWindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<DemoNetwork> demo;
+  std::unique_ptr<ScriptedPrompts> prompts;
+
+  TDev_HartGeneric* Slot(int address) {
+    for (int i = 0; i < demo->net->DeviceCount(); ++i)
+      if (demo->net->GetDevice(i)->GetDeviceIdentData().GetShortAddress() == address) return demo->net->GetDevice_(i);
+    return nullptr;
+  }
+  SimMakerInstrument& Sim(int address) { return static_cast<SimMakerInstrument&>(*demo->line->ByPollingAddress(address)); }
+  // The window of the instrument at `address`, open, after its opening read.
+  THARTQorGenericPrgWForm* Open(int address) {
+    TDev_HartGeneric* slot = Slot(address);
+    if (!slot) return nullptr;
+    slot->ShowDevProgWin();
+    auto* window = dynamic_cast<THARTQorGenericPrgWForm*>(ProgWindowOf(slot->GetProgWindow()));
+    if (window && !Idle(window)) return nullptr;
+    return window;
+  }
+  // Waits until the scripted answers were taken and the window's run has ended.
+  bool Idle(THARTGenericPrgWForm* window) {
+    return demo->Drive([&] { return prompts->Answers.empty(); }) &&
+           demo->Drive([&] { return demo->net->IsSystemIdle() && (window->Closed() || !window->AblakTiltva()); });
+  }
+  TParameterItems& Items(int address) { return Slot(address)->GetDeviceParametersData().Parameters(); }
+  static bool Same(float a, float b) { return std::fabs(a - b) <= 1e-4f * std::max(1.0f, std::fabs(b)); }
+
+private slots:
+  void init() {
+    prompts = std::make_unique<ScriptedPrompts>();
+    demo = std::make_unique<DemoNetwork>();
+    QVERIFY(demo->Scan(5));
+  }
+  void cleanup() {
+    demo.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    prompts.reset();
+  }
+
+  void opensAndReadsEveryParameter_data() {
+    QTest::addColumn<int>("address");
+    for (int address : {0, 1, 2, 3, 4, 5}) QTest::newRow(qPrintable(QString::number(address))) << address;
+  }
+  void opensAndReadsEveryParameter() {
+    QFETCH(int, address);
+    SimMakerInstrument& sim = Sim(address);
+    // Values unlike the list's defaults, so a value shown was read.
+    for (auto& [number, param] : sim.Params())
+      if (!param.ReadOnly && param.MaxCheck && param.Max > param.Min) Sim(address).Param(number)->Value = param.Max;
+    THARTQorGenericPrgWForm* window = Open(address);
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    int compared = 0;
+    TParameterItems& items = Items(address);
+    for (int i = 0; i < items.Count(); ++i) {
+      TParameterItem& item = items[i];
+      if (!item.Used() || (item.ParamGroup() != pt_Normal && item.ParamGroup() != pt_Info)) continue;
+      const SimMakerParam* param = sim.Param(item.ParameterNumberID());
+      QVERIFY2(param, qPrintable(QString("P%1").arg(item.ParameterNumberID())));
+      QVERIFY2(Same(item.Value(), param->Value), qPrintable(QString("P%1: %2 / %3").arg(item.ParameterNumberID())
+                                                                 .arg(item.Value()).arg(param->Value)));
+      QVERIFY(!item.CheckedForDownloadUpload());
+      ++compared;
+    }
+    QVERIFY(compared > 5);
+    // What was read is no edit.
+    QVERIFY(!window->HasChangesToSend());
+    QVERIFY(!window->SendButton()->isEnabled());
+    QCOMPARE(window->StatusPanel(2)->text(), QString("Device is unlocked"));
+    QVERIFY(!window->ClearPasswordButton()->isEnabled());
+    QVERIFY(prompts->Asked.isEmpty());
+  }
+
+  // Real, whole-number and digit-segmented parameters, and a text of the universal fields.
+  void sendsChangedParametersAndReadsThemBack() {
+    THARTQorGenericPrgWForm* window = Open(0);  // UE500
+    QVERIFY(window);
+    window->ParameterChange(4, 4.25f, 0);   // real: maximum distance
+    window->ParameterChange(20, 5, 0);      // whole number: damping
+    window->ParameterChange(1, 3, 1);       // digit 1 of the measurement mode: volume
+    window->ParameterChange(1, 1, 2);       // digit 2: bargraph of the current output
+    QVERIFY(window->ParameterItemChanged());
+    QVERIFY(window->SendButton()->isEnabled());
+    QVERIFY(Items(0).GetPDwlUplCheckedState(4));
+    QTest::mouseClick(window->SendButton(), Qt::LeftButton);
+    QVERIFY(Idle(window));
+    QCOMPARE(prompts->Asked.size(), 1);  // the confirmation
+    SimMakerInstrument& sim = Sim(0);
+    QVERIFY(Same(sim.Param(4)->Value, 4.25f));
+    QCOMPARE(sim.Param(20)->Value, 5.0f);
+    QCOMPARE(sim.Param(1)->Value, 13.0f);
+    QVERIFY(!sim.RemoteMode());  // left after the writes
+    QVERIFY(!window->ParameterItemChanged());
+    QVERIFY(!window->SendButton()->isEnabled());
+    QVERIFY(!Items(0).GetPDwlUplCheckedState(4));
+
+    // What the instrument holds comes back with "Refresh".
+    sim.Param(5)->Value = 0.75f;
+    window->SetDownloadDeviceSettingsButtonOn(true);
+    window->SetDownloadDeviceSettingsButtonEnabled(true);
+    window->RefreshSettings();
+    QVERIFY(Idle(window));
+    float value = 0;
+    QVERIFY(Items(0).GetPValue(5, value));
+    QCOMPARE(value, 0.75f);
+    QVERIFY(Items(0).GetPValue(1, value));
+    QCOMPARE(value, 13.0f);
+  }
+
+  void anEditThatChangesNothingIsNoChange() {
+    THARTQorGenericPrgWForm* window = Open(0);
+    QVERIFY(window);
+    float value = 0;
+    QVERIFY(Items(0).GetPValue(20, value));
+    window->ParameterChange(20, value, 0);
+    window->ParameterChange(1, 9, -1);  // no digit: no change
+    QVERIFY(!window->ParameterItemChanged());
+    QVERIFY(!window->SendButton()->isEnabled());
+  }
+
+  // The table edits are checked before anything goes on the line.
+  void anIncorrectTableIsNotSent_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("OK stops") << int(pb_OK) << false;
+    QTest::newRow("Ignore sends the rest") << int(pb_Ignore) << true;
+  }
+  void anIncorrectTableIsNotSent() {
+    QFETCH(int, answer);
+    QFETCH(bool, sent);
+    THARTQorGenericPrgWForm* window = Open(0);
+    QVERIFY(window);
+    SimMakerInstrument& sim = Sim(0);
+    const auto tableBefore = sim.LinTable.size();
+    TVMTHolder& table = static_cast<THART_QorGeneric&>(Slot(0)->GetDeviceHARTEngine()).GetVMTTable();
+    table.SetTableSize(0);
+    table.AddNewItem(2.0f, 5.0f, "");
+    table.AddNewItem(1.0f, 9.0f, "");  // the inputs fall
+    emit window->TableFrame()->VMTChanged();  // as the frame reports an edit
+    QVERIFY(window->VMTItemSettingsChanged());
+    window->ParameterChange(20, 7, 0);
+    prompts->Answers = {pb_Yes, answer};
+    QTest::mouseClick(window->SendButton(), Qt::LeftButton);
+    QVERIFY(Idle(window));
+    QCOMPARE(prompts->Asked.size(), 2);
+    QVERIFY(prompts->Asked[1].startsWith("The Linearisation Table (VMT) has been modified, but the filling is not correct!"));
+    QCOMPARE(sim.LinTable.size(), tableBefore);  // the table is never written
+    QCOMPARE(sim.Param(20)->Value == 7.0f, sent);
+  }
+
+  void defaultsAreLoadedAfterConfirmation() {
+    THARTQorGenericPrgWForm* window = Open(0);
+    QVERIFY(window);
+    SimMakerInstrument& sim = Sim(0);
+    sim.Param(20)->Value = 9;
+    prompts->Answers = {pb_No};
+    window->LoadDefaults();
+    QVERIFY(Idle(window));
+    QCOMPARE(sim.Param(20)->Value, 9.0f);
+    window->LoadDefaults();  // Yes
+    QVERIFY(Idle(window));
+    QCOMPARE(prompts->Asked.size(), 2);
+    QVERIFY(prompts->Asked[0].startsWith("The device is reset to the default values for the parameters!"));
+    QCOMPARE(sim.Param(20)->Value, sim.Param(20)->Default);
+  }
+
+  void anInstrumentInItsOwnMenuClosesTheWindowAfterOpening() {
+    Sim(0).ManualMenu = true;
+    TDev_HartGeneric* slot = Slot(0);
+    slot->ShowDevProgWin();
+    THARTGenericPrgWForm* window = ProgWindowOf(slot->GetProgWindow());
+    QVERIFY(window);
+    QVERIFY(demo->Drive([&] { return window->Closed(); }));
+    QVERIFY(prompts->Asked.isEmpty());
+  }
+};
+
+int main(int argc, char** argv) {
+  TestFolders folders;
+  QApplication app(argc, argv);
+  QorProgWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "qor_prog_window_test.moc"
