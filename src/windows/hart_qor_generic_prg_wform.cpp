@@ -137,12 +137,7 @@ void THARTQorGenericPrgWForm::BuildParametersPage() {
   connect(get, &QPushButton::clicked, this, &THARTQorGenericPrgWForm::GetParameters);
   connect(send, &QPushButton::clicked, this, &THARTQorGenericPrgWForm::SendParameters);
   connect(defaults, &QPushButton::clicked, this, &THARTQorGenericPrgWForm::LoadDefaults);
-  connect(FParameters, &ParameterListFrame::ItemEdited, this, [this](int number) {
-    if (FIgnoreEdits || Filling()) return;
-    Items().SetPDwlUplCheckedState(number, true);
-    FParameterItemChanged = true;
-    RefreshSendEnabled();
-  });
+  connect(FParameters, &ParameterListFrame::ItemEdited, this, &THARTQorGenericPrgWForm::ParameterEditedInView);
 }
 
 void THARTQorGenericPrgWForm::BuildTablePage() {
@@ -157,7 +152,7 @@ void THARTQorGenericPrgWForm::BuildTablePage() {
 }
 
 void THARTQorGenericPrgWForm::BuildSpecialPage() {
-  QWidget* page = AddPage(tr("Special"));
+  QWidget* page = FSpecial = AddPage(tr("Special"));
   auto* layout = new QVBoxLayout(page);
   auto* security = new QGroupBox(tr("Security"), page);
   auto* securityLayout = new QHBoxLayout(security);
@@ -173,7 +168,6 @@ void THARTQorGenericPrgWForm::BuildSpecialPage() {
   restartLayout->addStretch(1);
   layout->addWidget(security);
   layout->addWidget(restart);
-  layout->addStretch(1);
   FClearPassword->setEnabled(false);
   connect(FChangePassword, &QPushButton::clicked, this, &THARTQorGenericPrgWForm::ChangePassword);
   connect(FClearPassword, &QPushButton::clicked, this, &THARTQorGenericPrgWForm::ClearPassword);
@@ -322,6 +316,10 @@ void THARTQorGenericPrgWForm::ParameterChange(int number, float value, int digit
   if (!item) return;
   const float before = item->Value();
   if (!Items().SetPValueATDigit(number, digit, value) || item->Value() == before) return;
+  ParameterEditedInView(number);
+}
+
+void THARTQorGenericPrgWForm::ParameterEditedInView(int number) {
   if (FIgnoreEdits) return;
   Items().SetPDwlUplCheckedState(number, true);
   Items().SetPCheckedState(number, true);

@@ -80,6 +80,8 @@ public:
 
 protected:
   THART_QorGeneric& Maker();
+  // The "Special" page (model windows add their groups).
+  QWidget* SpecialPage() const { return FSpecial; }
   TParameterHolder& Parameters();
   TParameterItems& Items();
   // Runs the instrument's prepared batch as `status`; says so when the network is busy.
@@ -118,6 +120,9 @@ protected:
   void DownloadDeviceSettings() override;
   void EnteringBasicMode() override;
   void SetLinearisationOn(bool on) { FVMT_LinearizalasOn = on; }
+  // Parameter `number` was edited in a view: it is marked for writing and "Send" is enabled
+  // (unless the opening read runs).
+  void ParameterEditedInView(int number);
   // Marks the table as edited and enables "Send".
   void TableEdited();
 
@@ -149,6 +154,7 @@ private:
   TInfoBox FInfo{};
   ParameterListFrame* FParameters = nullptr;
   VMTListFrame* FTable = nullptr;
+  QWidget* FSpecial = nullptr;
   QPushButton *FChangePassword = nullptr, *FClearPassword = nullptr, *FRestart = nullptr;
   struct TMirror {
     QLineEdit *Address, *Tag, *Descriptor, *Message, *LongTag;

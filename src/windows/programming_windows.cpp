@@ -3,6 +3,7 @@
 #include "devices/dev_windows.h"
 #include "windows/hart_generic_profile_prg_wform.h"
 #include "windows/hart_qor_generic_prg_wform.h"
+#include "windows/hart_qor_model_prg_wforms.h"
 
 #include <QPushButton>
 
@@ -11,30 +12,27 @@
 
 namespace {
 
-void RegisterProg(const char* windowClass, std::function<THARTGenericPrgWForm*(TDev_HartGeneric&)> make) {
+void RegisterProg(const std::string& windowClass, std::function<THARTGenericPrgWForm*(TDev_HartGeneric&)> make) {
   TDevWindowFactories::Register(dwk_Prog, windowClass, [make](TDev_HartGeneric& descriptor, const TDevWindowPlace&) {
     return std::make_unique<TProgDevWindow>(make(descriptor));
   });
-}
-
-// The maker's window standing in for a model's own: it reads the status and every parameter on
-// opening, as the model windows do.
-THARTGenericPrgWForm* MakeStandIn(TDev_HartGeneric& descriptor) {
-  auto* window = new THARTQorGenericPrgWForm(descriptor);
-  window->SetAutoDownloadDeviceSettingsATFormShow(THARTQorGenericPrgWForm::t_dwnl_status |
-                                                  THARTQorGenericPrgWForm::t_dwnl_pr_settings);
-  return window;
 }
 
 }  // namespace
 
 void RegisterProgrammingWindows() {
   RegisterProg("THARTGenericPrgWForm", [](TDev_HartGeneric& d) { return new THARTGenericPrgWForm(d); });
-  // Until a model's own programming window exists, its instruments get the maker's window.
   RegisterProg("THARTQorGenericPrgWForm", [](TDev_HartGeneric& d) { return new THARTQorGenericPrgWForm(d); });
-  for (const char* windowClass :
-       {"THARTQorUE500PrgWForm", "THARTQorUP500PrgWForm", "THARTQorHL600PrgWForm",
-        "THARTQorK210PrgWForm", "THARTQorUE500FerrikPrgWForm", "THARTQorUP500FerrikPrgWForm",
-        "THARTQorHL600FerrikPrgWForm", "THARTQorK210FerrikPrgWForm"})
-    RegisterProg(windowClass, MakeStandIn);
+  // Each model and its customer edition.
+  for (bool customer : {false, true}) {
+    const std::string edition = customer ? "Ferrik" : "";
+    RegisterProg("THARTQorK210" + edition + "PrgWForm",
+                 [customer](TDev_HartGeneric& d) { return new THARTQorK210PrgWForm(d, customer); });
+    RegisterProg("THARTQorHL600" + edition + "PrgWForm",
+                 [customer](TDev_HartGeneric& d) { return new THARTQorHL600PrgWForm(d, customer); });
+    RegisterProg("THARTQorUP500" + edition + "PrgWForm",
+                 [customer](TDev_HartGeneric& d) { return new THARTQorUP500PrgWForm(d, customer); });
+    RegisterProg("THARTQorUE500" + edition + "PrgWForm",
+                 [customer](TDev_HartGeneric& d) { return new THARTQorUE500PrgWForm(d, customer); });
+  }
 }

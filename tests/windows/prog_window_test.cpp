@@ -57,8 +57,9 @@ class ProgWindowTest : public QObject {
     if (!slot) return nullptr;
     slot->ShowDevProgWin();
     THARTGenericPrgWForm* window = ProgWindowOf(slot->GetProgWindow());
-    // The maker's windows read the instrument as they open.
+    // The maker's windows read the instrument as they open, and start in their basic view.
     if (window && !Idle(window)) return nullptr;
+    if (auto* profile = qobject_cast<THARTGenericProfilePrgWForm*>(window)) profile->SetBasicAdvancedMode(false);
     return window;
   }
   TDev_HartGeneric* Slot(int address) {
