@@ -11,6 +11,8 @@
 #include "windows/vmt_list_frame.h"
 
 #include <QGroupBox>
+#include <QPalette>
+#include <QTreeWidget>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPointer>
@@ -43,6 +45,12 @@ THARTQorModelPrgWForm::THARTQorModelPrgWForm(TDev_HartGeneric& descriptor, TQorM
   const QString name = ModelName();
   SetBaseCaption(tr("%1 programming").arg(name));
   SetRootCaption(name);
+  // The customer edition's tree is tinted, so the two editions are told apart at a glance.
+  if (customerEdition) {
+    QPalette palette = Tree()->palette();
+    palette.setColor(QPalette::Base, QColor(0xEA, 0xF2, 0xFB));
+    Tree()->setPalette(palette);
+  }
   SetAutoDownloadDeviceSettingsATFormShow(t_dwnl_status | t_dwnl_pr_settings);
   FView = std::make_unique<TQorBasicView>(model, customerEdition, Parameters(), static_cast<TQorBasicViewHost&>(*this));
   connect(FView.get(), &TQorBasicView::ParameterEdited, this, &THARTQorModelPrgWForm::ParameterEditedInView);
@@ -69,8 +77,10 @@ void THARTQorModelPrgWForm::Detached() {
   THARTQorGenericPrgWForm::Detached();
 }
 
+// The maker's (or the labelling company's) name, as the instrument reports it, and the model.
 QString THARTQorModelPrgWForm::ModelName() const {
-  return (FCustomerEdition ? tr("Customer edition ") : QString()) + ModelText(FModel);
+  const QString maker = MakerName();
+  return maker.isEmpty() || maker.front().isDigit() ? ModelText(FModel) : maker + QLatin1Char(' ') + ModelText(FModel);
 }
 
 QWidget* THARTQorModelPrgWForm::AddBasicViewPage(const QString& caption, const QString& hint) {

@@ -1,0 +1,210 @@
+// The model windows of the maker's instruments on the demo line, driven through their basic view:
+// every bound control shows what the instrument holds after the opening read; edits of each kind
+// of control are sent and read back; a value outside its limits never reaches the line; the
+// customer edition's window opens for the labelled instrument.
+#include "demo_network.h"
+
+#include "data/parameters/parameter_holder.h"
+#include "devices/hart_qor_generic.h"
+#include "sim/sim_maker_instrument.h"
+#include "windows/hart_qor_model_prg_wforms.h"
+#include "windows/qor_field_frame.h"
+#include "windows/vmt_list_frame.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+// Sets `control` as the user does: the choice's item, or the number.
+void Set(QWidget* control, double value) {
+  if (auto* box = qobject_cast<QComboBox*>(control)) box->setCurrentIndex(static_cast<int>(value));
+  if (auto* spin = qobject_cast<QDoubleSpinBox*>(control)) spin->setValue(value);
+  if (auto* spin = qobject_cast<QSpinBox*>(control)) spin->setValue(static_cast<int>(value));
+}
+
+}  // namespace
+
+class QorModelWindowsTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<DemoNetwork> demo;
+  std::unique_ptr<ScriptedPrompts> prompts;
+
+  TDev_HartGeneric* Slot(int address) {
+    for (int i = 0; i < demo->net->DeviceCount(); ++i)
+      if (demo->net->GetDevice(i)->GetDeviceIdentData().GetShortAddress() == address) return demo->net->GetDevice_(i);
+    return nullptr;
+  }
+  SimMakerInstrument& Sim(int address) { return static_cast<SimMakerInstrument&>(*demo->line->ByPollingAddress(address)); }
+  THARTQorModelPrgWForm* Open(int address) {
+    TDev_HartGeneric* slot = Slot(address);
+    if (!slot) return nullptr;
+    slot->ShowDevProgWin();
+    auto* window = dynamic_cast<THARTQorModelPrgWForm*>(ProgWindowOf(slot->GetProgWindow()));
+    return window && Idle(window) ? window : nullptr;
+  }
+  bool Idle(THARTGenericPrgWForm* window) {
+    return demo->Drive([&] { return prompts->Answers.empty(); }) &&
+           demo->Drive([&] { return demo->net->IsSystemIdle() && (window->Closed() || !window->AblakTiltva()); });
+  }
+  TParameterItems& Items(int address) { return Slot(address)->GetDeviceParametersData().Parameters(); }
+
+private slots:
+  void init() {
+    prompts = std::make_unique<ScriptedPrompts>();
+    demo = std::make_unique<DemoNetwork>();
+    QVERIFY(demo->Scan(5));
+  }
+  void cleanup() {
+    demo.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    prompts.reset();
+  }
+
+  void everyBoundControlShowsTheInstrumentsValue_data() {
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("model");
+    QTest::addColumn<bool>("customer");
+    QTest::newRow("UE500") << 0 << int(TQorModel::UE500) << false;
+    QTest::newRow("UP500") << 1 << int(TQorModel::UP500) << false;
+    QTest::newRow("K210") << 2 << int(TQorModel::K210) << false;
+    QTest::newRow("HL600") << 3 << int(TQorModel::HL600) << false;
+    QTest::newRow("UE500, labelled by the customer") << 4 << int(TQorModel::UE500) << true;
+  }
+  void everyBoundControlShowsTheInstrumentsValue() {
+    QFETCH(int, address);
+    QFETCH(int, model);
+    QFETCH(bool, customer);
+    // Values unlike the list's, so what is shown was read: parameters at 0 set to 1 where their
+    // limits allow (not P00, P04 and P10: they choose modes and units, and must agree).
+    SimMakerInstrument& sim = Sim(address);
+    for (auto& [number, param] : sim.Params())
+      if (number != 0 && number != 4 && number != 10 && !param.ReadOnly && param.MaxCheck && param.Max >= 1 && param.Min <= 1 &&
+          param.Value == 0)
+        sim.Param(number)->Value = 1;
+    THARTQorModelPrgWForm* window = Open(address);
+    QVERIFY(window);
+    QCOMPARE(int(window->Model()), model);
+    QVERIFY(window->BasicAdvancedMode());
+    TQorBasicView& view = window->BasicView();
+    int compared = 0;
+    for (const TQorBinding& binding : QorBindings(TQorModel(model))) {
+      TParameterItem* item = Items(address).GetItemByPID(binding.Number);
+      TQorFieldFrame* frame = view.FrameOf(binding.Property);
+      if (!binding.Filled || !item || !item->Used() || !frame || !frame->Field(binding.Property)->isEnabled()) continue;
+      double expected = item->Value();
+      if (binding.Digit != 0) {
+        int digit = 0;
+        QVERIFY(Items(address).GetPValueATDigit(binding.Number, binding.Digit, digit));
+        expected = digit;
+      }
+      QVERIFY2(std::fabs(frame->Value(binding.Property) - expected) < 1e-3,
+               qPrintable(QString("%1 (P%2/%3): %4, expected %5").arg(binding.Property).arg(binding.Number)
+                              .arg(binding.Digit).arg(frame->Value(binding.Property)).arg(expected)));
+      ++compared;
+    }
+    QVERIFY(compared >= (model == int(TQorModel::HL600) ? 3 : 15));
+    // The network's instruments get the customer edition's windows; the caption names who
+    // labelled the instrument.
+    QVERIFY(window->CustomerEdition());
+    QVERIFY(window->windowTitle().endsWith(customer ? "UE500 programming" : "programming"));
+    QVERIFY(!window->SendButton()->isEnabled());
+    QVERIFY(prompts->Asked.isEmpty());
+  }
+
+  // A choice (a digit of a parameter), a real and a whole number, as the user sets them.
+  void sendsEditsOfTheBasicViewAndReadsThemBack_data() {
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<float>("written");
+    QTest::newRow("UE500 measurement mode (digit)") << 0 << "MeasurementModeIndex" << 3.0 << 1 << 3.0f;
+    QTest::newRow("UE500 bargraph (second digit)") << 0 << "BargraphMode_ItemIndex" << 1.0 << 1 << 11.0f;
+    QTest::newRow("UP500 maximum distance (real)") << 1 << "P4_Value" << 7.5 << 4 << 7.5f;
+    QTest::newRow("UP500 damping (choice)") << 1 << "DampingTime" << 4.0 << 20 << 4.0f;
+    QTest::newRow("K210 damping (whole number)") << 2 << "DampingTime" << 25.0 << 20 << 25.0f;
+    QTest::newRow("K210 specific gravity (real)") << 2 << "SpecificGravity" << 1.25 << 32 << 1.25f;
+    QTest::newRow("HL600 error indication (digit)") << 3 << "ErrorIndication_ItemIndex" << 1.0 << 12 << 1.0f;
+  }
+  void sendsEditsOfTheBasicViewAndReadsThemBack() {
+    QFETCH(int, address);
+    QFETCH(QString, property);
+    QFETCH(double, value);
+    QFETCH(int, number);
+    QFETCH(float, written);
+    THARTQorModelPrgWForm* window = Open(address);
+    QVERIFY(window);
+    QWidget* control = window->BasicView().Field(property);
+    QVERIFY(control);
+    Set(control, value);
+    QVERIFY(window->ParameterItemChanged());
+    QVERIFY(window->SendButton()->isEnabled());
+    QTest::mouseClick(window->SendButton(), Qt::LeftButton);
+    QVERIFY(Idle(window));
+    QCOMPARE(prompts->Asked.size(), 1);  // the confirmation only
+    SimMakerInstrument& sim = Sim(address);
+    QVERIFY2(std::fabs(sim.Param(number)->Value - written) < 1e-4,
+             qPrintable(QString("P%1 = %2").arg(number).arg(sim.Param(number)->Value)));
+    QVERIFY(!sim.RemoteMode());
+    QVERIFY(!window->SendButton()->isEnabled());
+
+    // Read back: the control shows the instrument's value after "Refresh".
+    Set(control, 0);
+    window->RefreshSettings();
+    QVERIFY(Idle(window));
+    QVERIFY(std::fabs(window->BasicView().FrameOf(property)->Value(property) - value) < 1e-4);
+  }
+
+  void aValueOutsideItsLimitsIsNeverSent() {
+    THARTQorModelPrgWForm* window = Open(2);  // K210: specific gravity 0.1 .. 10
+    QVERIFY(window);
+    const int before = Sim(2).RequestCount();
+    auto* spin = qobject_cast<QDoubleSpinBox*>(window->BasicView().Field("SpecificGravity"));
+    QVERIFY(spin);
+    spin->setMaximum(1000);  // past whatever the control itself allows
+    spin->setValue(50);
+    QVERIFY(demo->Drive([&] { return !prompts->Asked.isEmpty(); }));
+    QVERIFY(prompts->Asked[0].contains("is not accepted"));
+    QVERIFY(!window->ParameterItemChanged());
+    QVERIFY(!window->SendButton()->isEnabled());
+    QCOMPARE(Sim(2).RequestCount(), before);
+  }
+
+  // The table is checked before a "Send" that carries it: with linearisation on, a table whose
+  // inputs fall stops everything.
+  void aTableThatFailsItsCheckStopsTheSendWithLinearisationOn() {
+    THARTQorModelPrgWForm* window = Open(0);
+    QVERIFY(window);
+    Set(window->BasicView().Field("Linearizalas_ItemIndex"), 1);
+    QVERIFY(window->LinearisationOn());
+    TVMTHolder& table = static_cast<THART_QorGeneric&>(Slot(0)->GetDeviceHARTEngine()).GetVMTTable();
+    table.SetTableSize(0);
+    table.AddNewItem(2.0f, 5.0f, "");
+    table.AddNewItem(1.0f, 9.0f, "");  // the inputs fall
+    emit window->BasicTableFrame()->VMTChanged();
+    const int before = Sim(0).RequestCount();
+    const float p47 = Sim(0).Param(47)->Value;
+    QTest::mouseClick(window->SendButton(), Qt::LeftButton);
+    QVERIFY(Idle(window));
+    QCOMPARE(prompts->Asked.size(), 2);
+    QVERIFY(prompts->Asked[1].startsWith("The linearization is on, but the level<=>volume conversion table is not correct!"));
+    QCOMPARE(Sim(0).RequestCount(), before);
+    QCOMPARE(Sim(0).Param(47)->Value, p47);
+  }
+};
+
+int main(int argc, char** argv) {
+  TestFolders folders;
+  QApplication app(argc, argv);
+  QorModelWindowsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "qor_model_windows_test.moc"
