@@ -54,7 +54,7 @@ TQorBasicView::TQorBasicView(TQorModel model, bool customerEdition, TParameterHo
   }
   AddModelButtons();
   if (FModel == TQorModel::K210) ApplyK210Version();
-  if (FModel == TQorModel::HL600) SetSoftwareVersion(0);
+  if (FModel == TQorModel::HL600) ApplyHL600Version(0, false);
   UpdateUnits();
 }
 
@@ -267,8 +267,10 @@ void TQorBasicView::SetSoftwareVersion(float p97) {
     ApplyK210Version();
     return;
   }
-  if (FModel != TQorModel::HL600) return;
-  const int hundredths = static_cast<int>(std::lround(p97 * 100.0));
+  if (FModel == TQorModel::HL600) ApplyHL600Version(static_cast<int>(std::lround(p97 * 100.0)), true);
+}
+
+void TQorBasicView::ApplyHL600Version(int hundredths, bool setUsedParameters) {
   FSoftwareVersion = hundredths;
   FHL600NewFirmware = hundredths >= 200;
   FHost.SetBasicViewPageVisible(Page(TQorPageId::Outputs), FHL600NewFirmware);
@@ -276,8 +278,10 @@ void TQorBasicView::SetSoftwareVersion(float p97) {
   FHL600Application->SetUnitTable(!FHL600NewFirmware ? 1 : hundredths >= 206 ? 3 : 2);
   FHL600Application->SetGroupVisible(THL600ApplicationFrame::kDampingGroup, hundredths > 200);
   FrameOf("ErrorIndication_ItemIndex")->SetFieldVisible("ErrorIndication_ItemIndex", !FHL600NewFirmware);
-  SetUsed(11, hundredths >= 202);
-  SetUsed(24, hundredths > 200);
+  if (setUsedParameters) {
+    SetUsed(11, hundredths >= 202);
+    SetUsed(24, hundredths > 200);
+  }
   ShowParameter(10);
   UpdateUnits();
 }

@@ -94,6 +94,8 @@ private:
   void UpdateEchoUnits();
   void UpdateHL600Units();
   void ApplyK210Version();
+  // Until the version is known the view shows the old firmware's pages and leaves the list alone.
+  void ApplyHL600Version(int hundredths, bool setUsedParameters);
   void AskSoundVelocity();
   void SetUsed(int number, bool used);
 

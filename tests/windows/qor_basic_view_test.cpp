@@ -374,6 +374,7 @@ private slots:
                                {2.02f, true, true, true, 2, 1},
                                {2.06f, true, true, true, 2, 3}};
     Fixture f(TQorModel::HL600);
+    QVERIFY(f.Items().GetItemByPID(11)->Used());  // the list is left alone until the version is known
     f.Set(10, 2);  // mmH2O: level mode, metric
     for (const Case& c : cases) {
       f.View->SetSoftwareVersion(c.Version);
