@@ -153,11 +153,11 @@ void TQorBasicView::StoreChanges(const QList<QPair<QString, double>>& changes) {
       } else if (!stored && (value >= 0 || binding.Digit == 0)) {
         // Out of the parameter's limits: say so, and show what the list still holds.
         ShowParameter(binding.Number);
+        const QString what = binding.Digit == 0 ? QString("The value %1").arg(value) : QString("This choice");
         PromptService::Instance().Tell(
             PromptKind::Warning,
-            QString("The value %1 is not accepted for %2 (%3): it must be %4.\r\nThe parameter keeps its value %5.")
-                .arg(value)
-                .arg(QString::fromStdString(item->DisplayName()), QString::fromStdString(item->Name()),
+            QString("%1 is not accepted for %2 (%3): its value must be %4.\r\nThe parameter keeps its value %5.")
+                .arg(what, QString::fromStdString(item->DisplayName()), QString::fromStdString(item->Name()),
                      LimitsText(*item), QString::fromStdString(item->ValueInStr())));
       }
     }
