@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 // Answers every question: the next scripted answer, or the default. Answers arrive after the
 // caller returned (as with a real box).
@@ -37,8 +38,21 @@ public:
     if (answer) QMetaObject::invokeMethod(qApp, [answer, name] { answer(name); }, Qt::QueuedConnection);
   }
 
+  // The next scripted password (-1: the user cancels; none left: cancels too).
+  void AskDevicePassword(const PasswordRequest& request, PasswordAnswer answer) override {
+    PasswordsAsked.push_back(request.Kind);
+    int password = -1;
+    if (!Passwords.empty()) {
+      password = Passwords.front();
+      Passwords.pop_front();
+    }
+    if (answer) QMetaObject::invokeMethod(qApp, [answer, password] { answer(password); }, Qt::QueuedConnection);
+  }
+
   std::deque<int> Answers;
   std::deque<QString> FileNames;
+  std::deque<int> Passwords;
+  std::vector<PasswordKind> PasswordsAsked;
   QStringList Asked;
   int DefaultAnswer = pb_Yes;
 };

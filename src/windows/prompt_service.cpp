@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include "windows/open_device_password_form.h"
+#include "windows/set_device_security_psw.h"
+
 namespace {
 
 PromptService* installed = nullptr;
@@ -48,6 +51,10 @@ PromptService& PromptService::Instance() {
 
 void PromptService::Install(PromptService* service) { installed = service; }
 
+void PromptService::AskDevicePassword(const PasswordRequest&, PasswordAnswer answer) {
+  if (answer) QMetaObject::invokeMethod(qApp, [answer] { answer(-1); }, Qt::QueuedConnection);
+}
+
 QString PromptService::DocumentsFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
@@ -82,5 +89,25 @@ void DialogPromptService::AskFileName(const FileDialogRequest& request, FileAnsw
                                                                                            : QString();
     if (answer) answer(name);
   });
+  dialog->open();
+}
+
+void DialogPromptService::AskDevicePassword(const PasswordRequest& request, PasswordAnswer answer) {
+  QDialog* dialog = nullptr;
+  std::function<int()> password;
+  if (request.Kind == PasswordKind::New) {
+    auto* form = new TSetDeviceSecurityPSW(request.Parent);
+    password = [form] { return form->NewPassword(); };
+    dialog = form;
+  } else {
+    auto* form = new TOpenDevicePasswordForm(dpm_Number, request.Parent);
+    password = [form] { return form->Password(); };
+    dialog = form;
+  }
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(dialog, &QDialog::finished, dialog, [password, answer](int result) {
+    if (answer) answer(result == QDialog::Accepted ? password() : -1);
+  });
+  dialog->setWindowModality(request.Parent ? Qt::WindowModal : Qt::ApplicationModal);
   dialog->open();
 }

@@ -33,6 +33,14 @@ struct PromptRequest {
   QWidget* Parent = nullptr;
 };
 
+// The password of one of the maker's instruments: the current one of a locked instrument, or a
+// new one typed twice. The answer is the number 0-9999, or -1 when the user cancelled.
+enum class PasswordKind { Current, New };
+struct PasswordRequest {
+  PasswordKind Kind = PasswordKind::Current;
+  QWidget* Parent = nullptr;
+};
+
 struct FileDialogRequest {
   bool Save = true;
   QString Title;
@@ -45,10 +53,13 @@ class PromptService {
 public:
   using Answer = std::function<void(int button)>;
   using FileAnswer = std::function<void(const QString& fileName)>;  // empty: cancelled
+  using PasswordAnswer = std::function<void(int password)>;          // -1: cancelled
 
   virtual ~PromptService() = default;
   virtual void Ask(const PromptRequest& request, Answer answer) = 0;
   virtual void AskFileName(const FileDialogRequest& request, FileAnswer answer) = 0;
+  // A service that cannot show the password dialogs answers as if the user cancelled.
+  virtual void AskDevicePassword(const PasswordRequest& request, PasswordAnswer answer);
 
   // Shorthands.
   void Tell(PromptKind kind, const QString& text, QWidget* parent = nullptr, Answer done = {}) {
@@ -71,4 +82,5 @@ class DialogPromptService : public PromptService {
 public:
   void Ask(const PromptRequest& request, Answer answer) override;
   void AskFileName(const FileDialogRequest& request, FileAnswer answer) override;
+  void AskDevicePassword(const PasswordRequest& request, PasswordAnswer answer) override;
 };
