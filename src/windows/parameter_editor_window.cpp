@@ -18,10 +18,12 @@
 #include "devices/factory_name_and_id.h"
 #include "devices/hart_qor_generic.h"
 #include "network/hart_network.h"
+#include "windows/device_password.h"
 #include "windows/device_run_prompts.h"
 #include "windows/file_name_prompt.h"
 #include "windows/parameter_compare.h"
 #include "windows/parameter_compare_window.h"
+#include "windows/parameter_file_prompts.h"
 #include "windows/parameter_list_frame.h"
 #include "windows/parameter_rows.h"
 #include "windows/parameter_transfer.h"
@@ -30,11 +32,6 @@
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-const char* const kLoadFilter =
-    "Parameters list file|*.par|Parameters text list file|*.txt|*.csv file|*.csv|All supported file|*.par;*.txt;*.csv|Any "
-    "file|*.*";
-const char* const kSaveFilter = "Parameters list file|*.par|Parameters text list file|*.txt|*.csv file|*.csv";
 
 bool TypeListed(const TDeviceIdentData& ident) {
   return DeviceTypeIsListed(dnt_Plain, ident.GetFactoryID(), ident.GetTypeID()) ||
@@ -214,22 +211,24 @@ void ParameterEditorWindow::UpdateButtons() {
 void ParameterEditorWindow::LoadFile(const QString& fileName) {
   if (!fileName.isEmpty()) return RunLoad(fileName, false);
   QPointer<ParameterEditorWindow> self(this);
-  AskLoadFileName(this, tr("Load parameters from file..."), tr(kLoadFilter), [self](const QString& name) {
+  AskLoadFileName(this, tr("Load parameters from file..."), tr(kParameterLoadFilter), [self](const QString& name) {
     if (self && !name.isEmpty()) self->RunLoad(name, false);
   });
 }
 
 void ParameterEditorWindow::LoadedIdentity(const TDeviceIdentData& loaded) {
+  if (loaded.GetFactoryID() == 0 && loaded.GetTypeID() == 0)
+    SetLoadedTypeText(QStringLiteral("-"), true);
+  else if (TypeListed(loaded))
+    SetLoadedTypeText(Q(TypeNameOf(loaded)), true);
+  else
+    SetLoadedTypeText(Q(Format("Unknown (%s, TypID=%d)", {loaded.GetTypeName(), int(loaded.GetTypeID())})), false);
+}
+
+void ParameterEditorWindow::SetLoadedTypeText(const QString& text, bool known) {
   QPalette palette = loadedType_->palette();
-  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-  if (loaded.GetFactoryID() == 0 && loaded.GetTypeID() == 0) {
-    loadedType_->setText(QStringLiteral("-"));
-  } else if (TypeListed(loaded)) {
-    loadedType_->setText(Q(TypeNameOf(loaded)));
-  } else {
-    loadedType_->setText(Q(Format("Unknown (%s, TypID=%d)", {loaded.GetTypeName(), int(loaded.GetTypeID())})));
-    palette.setColor(QPalette::Window, Qt::yellow);
-  }
+  palette.setColor(QPalette::Window, known ? palette.color(QPalette::Button) : QColor(Qt::yellow));
+  loadedType_->setText(text);
   loadedType_->setPalette(palette);
 }
 
@@ -372,21 +371,13 @@ void ParameterEditorWindow::SaveFile(const QString& fileName) {
     saver.SetSaveLoadParameterHolder(holder);
     const int written = saver.SaveToFile(name.toStdString(), true);
     saver.SetSaveLoadParameterHolder(FParameterHolder);
-    TellSaveResult(written, saver.LastErrorCodeATSave());
+    TellParameterSaveResult(this, written, saver.LastErrorCodeATSave());
   };
   if (!fileName.isEmpty()) return save(fileName);
   QPointer<ParameterEditorWindow> self(this);
-  AskSaveFileName(this, tr("Save parameters to file..."), tr(kSaveFilter), QStringLiteral(".par"), [self, save](const QString& name) {
+  AskSaveFileName(this, tr("Save parameters to file..."), tr(kParameterSaveFilter), QStringLiteral(".par"), [self, save](const QString& name) {
     if (self) save(name);
   });
-}
-
-void ParameterEditorWindow::TellSaveResult(int written, int code) {
-  if (code != FileResult::Ok)
-    Tell(this, PromptKind::Error,
-         Q(Format("Error while save parameters! (Saved num: %0.2d)", {written})) + "\r\n" + Q(FileResultText(code)));
-  else
-    Tell(this, PromptKind::Information, Q(Format("The parameters saved successfully done! (Saved num: %0.2d)", {written})));
 }
 
 int ParameterEditorWindow::SaveToFile(const QString& fileName) {
@@ -402,7 +393,7 @@ int ParameterEditorWindow::SaveToFile(const QString& fileName) {
   TParameterSaveAndLoader& saver = FParameterSaveAndLoader;
   saver.SetSaveLoadParameterHolder(FParameterHolder);
   const int written = saver.SaveToFile(fileName.toStdString(), true);
-  TellSaveResult(written, saver.LastErrorCodeATSave());
+  TellParameterSaveResult(this, written, saver.LastErrorCodeATSave());
   return written;
 }
 
@@ -440,11 +431,17 @@ void ParameterEditorWindow::Download() {
 
 void ParameterEditorWindow::StartDownload() {
   THART_QorGeneric* maker = transfer_->Instrument();
-  if (maker && maker->DeviceIsLocked()) {
-    Tell(this, PromptKind::Error, tr("The device is write protected!\r\nRemove the write protection and try again!"));
-    if (quickDone_) std::exchange(quickDone_, nullptr)(false);
-    return;
-  }
+  if (!maker) return WriteChecked();
+  QPointer<ParameterEditorWindow> self(this);
+  AskDevicePasswordIfLocked(*maker, this, [self](bool go) {
+    if (!self) return;
+    if (go) return self->WriteChecked();
+    if (self->quickDone_) std::exchange(self->quickDone_, nullptr)(false);
+  });
+}
+
+void ParameterEditorWindow::WriteChecked() {
+  if (Downloading()) return;
   if (transfer_->StartWrite(FUserSecurityLevel) == 0) {
     Tell(this, PromptKind::Warning,
          tr("None of the checked parameters can be downloaded at your eligibility level!\r\nCheck the selection and your "
@@ -461,7 +458,18 @@ void ParameterEditorWindow::StartDownload() {
   SetPanel(3, tr("Downloading the device settings..."));
 }
 
-void ParameterEditorWindow::DownloadFinished(bool withError) {
+void ParameterEditorWindow::DownloadFinished(bool runError) {
+  // Items the instrument refused end the download with error too, though the run went on past them.
+  const int refused = transfer_->Refused();
+  const bool withError = runError || refused > 0;
+  if (refused > 0 && transfer_->RefusedWriteProtected())
+    Tell(this, PromptKind::Error,
+         tr("The device is password protected!\r\nThe entered password is wrong, enter the correct password and try again!"));
+  else if (refused > 0)
+    Tell(this, PromptKind::Error,
+         Q(Format("The device refused %d of the parameters!\r\nTheir status in the table tells why; correct them and download "
+                  "again.",
+                  {refused})));
   setEnabled(true);
   progress_->setVisible(false);
   SetPanel(2, withError ? QStringLiteral("FAILED") : QString());
@@ -494,7 +502,7 @@ void ParameterEditorWindow::CompareWithFile(const QString& fileName) {
   };
   if (!fileName.isEmpty()) return open(fileName);
   QPointer<ParameterEditorWindow> self(this);
-  AskLoadFileName(this, tr("Compare with parameter file..."), tr(kLoadFilter), [self, open](const QString& name) {
+  AskLoadFileName(this, tr("Compare with parameter file..."), tr(kParameterLoadFilter), [self, open](const QString& name) {
     if (self) open(name);
   });
 }
@@ -503,25 +511,76 @@ void ParameterEditorWindow::CompareWithFile(const QString& fileName) {
 
 ParameterEditorViewer::ParameterEditorViewer(QWidget* parent) : ParameterEditorWindow(nullptr, -1, parent) {
   setWindowTitle(tr("Device parameter Editor and Viewer"));
+  typeBox_->clear();
   typeBox_->addItem(tr("Automatic device model selection"), -1);
+  for (const TFactoryNameAndID& type : DeviceTypeNameTable(dnt_Plain, kMakerFactoryID))
+    typeBox_->addItem(Q(Format("%s=%d", {type.Name, int(type.ID)})), int(type.ID));
+  typeApply_ = new QPushButton(tr("Apply"), typeBox_->parentWidget());
+  typeApply_->setVisible(false);
+  typeApply_->setEnabled(false);
+  auto* row = qobject_cast<QBoxLayout*>(typeBox_->parentWidget()->layout());
+  row->insertWidget(row->indexOf(typeBox_) + 1, typeApply_);
+  connect(typeApply_, &QPushButton::clicked, this, &ParameterEditorViewer::ApplyDeviceType);
+  connect(typeBox_, &QComboBox::activated, this, [this] { typeApply_->setEnabled(FUserSelectDeviceTypeEnabled); });
+  ShowTargetType();
 }
 
-ParameterEditorViewer::~ParameterEditorViewer() {
+ParameterEditorViewer::~ParameterEditorViewer() { ReleaseDescriptor(); }
+
+void ParameterEditorViewer::SetUserSelectDeviceTypeEnabled(bool on) {
+  FUserSelectDeviceTypeEnabled = on;
+  typeBox_->setEnabled(on);
+  typeApply_->setVisible(on);
+  if (!on && !FAutomatikusKeszulekValasztas) {
+    typeBox_->setCurrentIndex(0);
+    ApplyDeviceType();
+  }
+  ShowTargetType();
+}
+
+void ParameterEditorViewer::ApplyDeviceType() {
+  bool isNumber = false;
+  const int type = typeBox_->currentData().toInt(&isNumber);
+  if (!isNumber) return;
+  if (type < 0) {
+    FAutomatikusKeszulekValasztas = true;
+    ReleaseDescriptor();
+    SetLoadedTypeText(QStringLiteral("-"), true);
+  } else {
+    const QString caption = typeBox_->currentText();
+    std::unique_ptr<TDev_HartGeneric> made = CreateFileDescriptor(kMakerFactoryID, static_cast<std::uint16_t>(type));
+    if (!made) return;
+    FAutomatikusKeszulekValasztas = false;
+    AttachDescriptor(std::move(made));
+    SetLoadedTypeText(caption, true);
+  }
+  ShowList(Target());
+  typeApply_->setEnabled(false);
+}
+
+void ParameterEditorViewer::ReleaseDescriptor() {
   Frame()->SetParameterHolder(nullptr);
   AttachTarget(nullptr, nullptr);
+  FMyAktDevice.reset();
+}
+
+void ParameterEditorViewer::AttachDescriptor(std::unique_ptr<TDev_HartGeneric> descriptor) {
+  ReleaseDescriptor();
+  FMyAktDevice = std::move(descriptor);
+  AttachTarget(&FMyAktDevice->GetDeviceParametersData(), &FMyAktDevice->GetDeviceHARTEngine().GetDeviceIdentData());
 }
 
 void ParameterEditorViewer::LoadedIdentity(const TDeviceIdentData& loaded) {
   ParameterEditorWindow::LoadedIdentity(loaded);
+  // A type the user chose stays the target whatever the file says.
+  if (!FAutomatikusKeszulekValasztas) return;
   const TDev_HartGeneric* current = FMyAktDevice.get();
   const bool same = current && current->GetDeviceHARTEngine().GetDeviceIdentData().GetFactoryID() == loaded.GetFactoryID() &&
                     current->GetDeviceHARTEngine().GetDeviceIdentData().GetTypeID() == loaded.GetTypeID();
   if (!same) {
     std::unique_ptr<TDev_HartGeneric> made = CreateFileDescriptor(loaded.GetFactoryID(), loaded.GetTypeID());
-    Frame()->SetParameterHolder(nullptr);
-    AttachTarget(nullptr, nullptr);
-    FMyAktDevice = std::move(made);
-    if (!FMyAktDevice) return;
+    if (!made) return ReleaseDescriptor();
+    AttachDescriptor(std::move(made));
   }
   TDeviceIdentData& identity = FMyAktDevice->GetDeviceHARTEngine().GetDeviceIdentData();
   identity.BeginUpdate();
@@ -534,4 +593,14 @@ void ParameterEditorViewer::LoadedIdentity(const TDeviceIdentData& loaded) {
   AttachTarget(&FMyAktDevice->GetDeviceParametersData(), &identity);
 }
 
-void ParameterEditorViewer::ShowTargetType() {}
+void ParameterEditorViewer::ShowTargetType() {
+  if (!typeApply_) return;  // still building
+  if (FAutomatikusKeszulekValasztas) {
+    typeBox_->setCurrentIndex(0);
+    typeApply_->setEnabled(false);
+    return;
+  }
+  const TDeviceIdentData* identity = FMyAktDevice ? &FMyAktDevice->GetDeviceHARTEngine().GetDeviceIdentData() : nullptr;
+  typeBox_->setCurrentIndex(identity && identity->GetFactoryID() == kMakerFactoryID ? typeBox_->findData(int(identity->GetTypeID()))
+                                                                                     : -1);
+}

@@ -79,6 +79,8 @@ protected:
   // Attaches the target list and identity (none: the window's own).
   void AttachTarget(TParameterHolder* holder, TDeviceIdentData* identity);
   virtual void ShowTargetType();
+  void ShowList(TParameterHolder& holder);
+  void SetLoadedTypeText(const QString& text, bool known);
   void closeEvent(QCloseEvent* event) override;
 
   QComboBox* typeBox_ = nullptr;
@@ -88,11 +90,11 @@ private:
   void RunLoad(const QString& fileName, bool acceptOtherType);
   void MatchingEnded(bool ok);
   void UpdateButtons();
-  void ShowList(TParameterHolder& holder);
+  // Asks the password of a locked instrument, then writes.
   void StartDownload();
+  void WriteChecked();
   void DownloadFinished(bool withError);
   void SetPanel(int panel, const QString& text);
-  void TellSaveResult(int written, int code);
   bool LoadedTypeMatchesTarget() const;
 
   THARTNetwork* FNetwork;
@@ -126,6 +128,10 @@ class TDev_HartGeneric;
 // "Device parameter Editor and Viewer": the editor without a network. The instrument type of each
 // loaded file picks the parameter list it is matched against (a descriptor of that type, kept
 // while files of the same type follow).
+//
+// The device-type box offers the automatic choice and every type of the maker; with
+// UserSelectDeviceTypeEnabled the user may pick one ("Apply"), and files are then matched against
+// that type's list instead of their own.
 class ParameterEditorViewer : public ParameterEditorWindow {
   Q_OBJECT
 public:
@@ -133,11 +139,28 @@ public:
   ~ParameterEditorViewer() override;
   const TDev_HartGeneric* Descriptor() const { return FMyAktDevice.get(); }
 
+  // Lets the user choose the type; switching it off goes back to the automatic choice.
+  void SetUserSelectDeviceTypeEnabled(bool on);
+  bool UserSelectDeviceTypeEnabled() const { return FUserSelectDeviceTypeEnabled; }
+  bool AutomaticChoice() const { return FAutomatikusKeszulekValasztas; }
+  QComboBox* TypeBox() const { return typeBox_; }
+  QPushButton* TypeApplyButton() const { return typeApply_; }
+  // "Apply" of the type box: the chosen type's list becomes the target (the automatic entry
+  // releases it).
+  void ApplyDeviceType();
+
 protected:
   void LoadedIdentity(const TDeviceIdentData& loaded) override;
-  // The box keeps its one entry, the automatic choice.
+  // The automatic entry while the choice is automatic, else the entry of the target's type.
   void ShowTargetType() override;
 
 private:
+  // Frees the type's descriptor; the window's own empty list becomes the target.
+  void ReleaseDescriptor();
+  void AttachDescriptor(std::unique_ptr<TDev_HartGeneric> descriptor);
+
   std::unique_ptr<TDev_HartGeneric> FMyAktDevice;
+  bool FAutomatikusKeszulekValasztas = true;
+  bool FUserSelectDeviceTypeEnabled = false;
+  QPushButton* typeApply_ = nullptr;
 };

@@ -10,7 +10,10 @@
 
 #include "data/parameters/parameter_holder.h"
 
+class ParameterTree;
+struct ParameterTableActions;
 class QAction;
+class QDialog;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -42,7 +45,7 @@ public:
   // The read-only and change marks of a row ("RDO"/"", "*"/"").
   static QString ReadOnlyMarkOf(const QTreeWidgetItem* row);
   static QString ChangeMarkOf(const QTreeWidgetItem* row);
-  QTreeWidget* Tree() const { return tree_; }
+  QTreeWidget* Tree() const;
 
   // The user checks a row (an attempt on a row that may not be checked is undone).
   void SetRowChecked(int number, bool checked);
@@ -73,8 +76,6 @@ private:
   void ItemChanged(TParameterItem& item);
   void AddRow(TParameterItem& item);
   void FillRow(QTreeWidgetItem* row, TParameterItem& item);
-  QTreeWidgetItem* GroupRow(int group);
-  void RemoveRow(QTreeWidgetItem* row);
   void UpdateActions();
   // The item of the selected row when it may be edited, else none (after telling the user why).
   TParameterItem* EditableSelected();
@@ -90,9 +91,8 @@ private:
   std::uint8_t FUserSecurityLevel;
   bool FVisibleStatesImages = true;
   bool updating_ = false;
-  QTreeWidget* tree_ = nullptr;
-  QTreeWidgetItem* groups_[5] = {};
+  ParameterTree* tree_ = nullptr;
   QDialog* dialog_ = nullptr;
-  QAction *selectAll_, *deselectAll_, *selectInvert_, *onlyParams_, *onlyInfo_;
-  QAction *edit_, *setDefault_, *setLast_, *saveAction_, *loadAction_, *groupView_;
+  std::unique_ptr<ParameterTableActions> actions_;
+  QAction *saveAction_, *loadAction_;
 };

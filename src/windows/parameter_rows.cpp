@@ -89,4 +89,12 @@ bool MayQuickSave(const TParameterItem& item, std::uint8_t level) {
   return Shown(item, level) && !TParameterSaveAndLoader::IsSecretParameter(item);
 }
 
+std::string EditRefusal(const TParameterItem& item, std::uint8_t level) {
+  if (item.IsEditableMe(level)) return {};
+  const int number = item.ParameterNumberID();
+  return item.ReadOnlyParameter()
+             ? Format("The selected parameter (P%0.2d) is read only!", {number})
+             : Format("The selected parameters (P%0.2d) can not be edited!\r\nCheck your eligibility level!", {number});
+}
+
 }  // namespace ParamRows

@@ -31,6 +31,9 @@ int StateImage(int statusIndex);
 std::string ReadOnlyMark(const TParameterItem& item, std::uint8_t level);
 // A row may be checked or edited unless the instrument lacks the parameter.
 bool MayCheckOrEdit(const TParameterItem& item);
+// Why the user may not edit `item` at `level`: the read-only or the eligibility message with
+// its number ("" when the item is editable).
+std::string EditRefusal(const TParameterItem& item, std::uint8_t level);
 // A status text that shows a problem (not empty and none of the OK texts).
 bool StatusIsProblem(const std::string& status);
 

@@ -15,9 +15,15 @@ TParameterTransfer::TParameterTransfer(THARTNetwork& network, int deviceIndex, T
 
 THART_QorGeneric* TParameterTransfer::Instrument() const { return dynamic_cast<THART_QorGeneric*>(FRun.Device()); }
 
+void TParameterTransfer::ClearRefusals() {
+  FRefused.clear();
+  FWriteProtected = false;
+}
+
 bool TParameterTransfer::StartRead(bool onlyChecked) {
   THART_QorGeneric* maker = Instrument();
   if (!maker || FRun.Running()) return false;
+  ClearRefusals();
   TParameterItems& items = FTarget.Parameters();
   maker->ClearParamTableChecked();
   int marked = 0;
@@ -39,6 +45,7 @@ int TParameterTransfer::StartWrite(std::uint8_t userLevel) {
   FMarked = 0;
   THART_QorGeneric* maker = Instrument();
   if (!maker || FRun.Running()) return 0;
+  ClearRefusals();
   TParameterItems& items = FTarget.Parameters();
   items.ClearAll_DownloadUploadCheckedState();
   maker->ClearParamTableChecked();
@@ -74,12 +81,15 @@ int TakeParameterAnswer(THART_Generic& device, bool accepted, TParameterItems& i
   TParameterItem* item = items.GetItemByPID(number);
   if (!item) return -1;
   if (!accepted) {
+    FRefused.insert(number);
+    if (device.GetHARTErrorStr() == "INWRITE PROTECT!") FWriteProtected = true;
     if (device.GetHARTErrorStr() != "OK!" && device.GetLastFrameErrorStr() == "OK")
       items.SetPStatus(number, device.GetHARTErrorStr());
     else if (device.GetLastFrameErrorStr() != "OK")
       items.SetPStatus(number, "HART: " + device.GetLastFrameErrorStr() + " error");
     return number;
   }
+  FRefused.erase(number);  // taken at a repeat
   const THART_QorGenericParamItem entry = maker->GetParam(number);
   items.SetPValue(number, entry.Value);
   item->BeginUpdate();

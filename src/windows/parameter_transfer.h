@@ -5,6 +5,7 @@
 // list item of that number (value, unit, attribute, status). Without Qt.
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include "data/parameters/parameter_holder.h"
 #include "windows/device_run.h"
@@ -33,11 +34,19 @@ public:
   int StartWrite(std::uint8_t userLevel);
   // The items the last StartWrite marked.
   int Marked() const { return FMarked; }
+  // Parameters the instrument refused in the last run (the network goes on past a refused item,
+  // so the run itself ends without error), and whether a refusal said it is write protected.
+  int Refused() const { return static_cast<int>(FRefused.size()); }
+  bool RefusedWriteProtected() const { return FWriteProtected; }
 
 private:
   void TakeAnswer(THART_Generic& device, bool accepted);
 
+  void ClearRefusals();
+
   TParameterHolder& FTarget;
   TDeviceRun FRun;
   int FMarked = 0;
+  std::set<int> FRefused;
+  bool FWriteProtected = false;
 };

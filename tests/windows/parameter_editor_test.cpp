@@ -2,6 +2,7 @@
 // instrument is matched to it, an edited value is downloaded and read back; a file of another
 // instrument type loads for viewing but is refused for download; a download writes only what the
 // user may write from a file; the quick save leaves secrets and hidden items out.
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 
 #include "core/atomic_file.h"
 #include "demo_network.h"
+#include "devices/factory_name_and_id.h"
 #include "devices/hart_qor_generic.h"
 #include "sim/sim_maker_instrument.h"
 #include "windows/edit_parameter_dialog.h"
@@ -143,6 +145,72 @@ private slots:
     QVERIFY(std::any_of(prompts.Asked.begin(), prompts.Asked.end(),
                         [](const QString& t) { return t.startsWith("The file was saved from another type of device!"); }));
     for (int n = 0; n < 60; ++n) QCOMPARE(Sim(2).Param(n) ? Sim(2).Param(n)->Value : 0, before[n]);
+  }
+
+  // A locked instrument: the download asks its password first. Cancel writes nothing, a wrong
+  // password ends with the password message, the right one writes and the value reads back.
+  void ALockedInstrumentAsksItsPasswordBeforeTheDownload() {
+    constexpr int kPassword = 4321;
+    Sim(0).Password = kPassword;
+    QVERIFY(ReadAll(kUE500, Params(kUE500)));
+    auto& maker = dynamic_cast<THART_QorGeneric&>(demo->net->GetDevice_(kUE500)->GetDeviceHARTEngine());
+    QVERIFY(maker.DeviceIsLocked());
+    const QString file = SavedFile(kUE500, "locked.par");
+    QVERIFY(!file.isEmpty());
+    const int number = WritableNumber(kUE500, 0);
+    QVERIFY(number >= 0);
+    const QString wrongPassword =
+        "The device is password protected!\r\nThe entered password is wrong, enter the correct password and try again!";
+
+    const QString refusedOne = "The device refused 1 of the parameters!\r\nTheir status in the table tells why; correct them and download again.";
+
+    const struct {
+      int password;        // the user's answer, -1: Cancel
+      bool simRefuses;     // the instrument takes no other value than the one it has
+      bool written;
+      QString told;        // the message at the end ("" none)
+    } cases[] = {
+        {-1, false, false, ""},
+        {1234, false, false, wrongPassword},
+        // The instrument refuses the value itself: the download is not reported as a success.
+        {kPassword, true, false, refusedOne},
+        {kPassword, false, true, ""},
+    };
+    for (const auto& c : cases) {
+      ScriptedPrompts prompts;
+      prompts.Passwords = {c.password};
+      ParameterEditorWindow editor(demo->net.get(), kUE500);
+      editor.LoadFile(file);
+      QVERIFY(editor.LoadedOk());
+      TParameterItem& item = *Params(kUE500).Parameters().GetItemByPID(number);
+      SimMakerParam& sim = *Sim(0).Param(number);
+      const SimMakerParam simBefore = sim;
+      const float before = sim.Value;
+      if (c.simRefuses) sim.Min = sim.Max = before, sim.MinCheck = sim.MaxCheck = true;
+      const float wanted = before == item.MaxValue() ? item.MinValue() : item.MaxValue();
+      item.SetValue(wanted);
+      bool ended = false, ok = false;
+      connect(&editor, &ParameterEditorWindow::DownloadEnded, this, [&](bool result) { ended = true, ok = result; });
+      editor.Download();
+      demo->Drive([&] { return ended; }, c.password < 0 ? 3000 : 600000);
+      QCoreApplication::processEvents();
+      sim.Min = simBefore.Min, sim.Max = simBefore.Max, sim.MinCheck = simBefore.MinCheck, sim.MaxCheck = simBefore.MaxCheck;
+      QCOMPARE(int(prompts.PasswordsAsked.size()), 1);
+      QCOMPARE(prompts.PasswordsAsked[0], PasswordKind::Current);
+      QVERIFY(!editor.Downloading());
+      QCOMPARE(ended, c.password >= 0);
+      QCOMPARE(ok, c.written);
+      QCOMPARE(sim.Value, c.written ? wanted : before);
+      QCOMPARE(prompts.Asked.contains(wrongPassword), c.told == wrongPassword);
+      QCOMPARE(prompts.Asked.contains(refusedOne), c.told == refusedOne);
+      if (c.written) {
+        TParameterHolder readBack;
+        readBack.SetParameters(Params(kUE500).Parameters());
+        readBack.Parameters().GetItemByPID(number)->SetValue(before);
+        QVERIFY(ReadAll(kUE500, readBack));
+        QCOMPARE(readBack.Parameters().GetItemByPID(number)->Value(), wanted);
+      }
+    }
   }
 
   // What may reach the instrument from a file: only used items the user may edit at the level,
@@ -320,6 +388,59 @@ private slots:
     const TDev_HartGeneric* first = viewer.Descriptor();
     viewer.LoadFile(file);
     QCOMPARE(viewer.Descriptor(), first);  // the same type keeps its list
+  }
+
+  // The user may pick the type: files are then matched against the chosen type's list (another
+  // type is questioned), and switching the choice off returns to the automatic one.
+  void TheViewerLetsTheUserChooseTheType() {
+    ScriptedPrompts prompts;
+    QVERIFY(ReadAll(kUE500, Params(kUE500)));
+    const QString file = SavedFile(kUE500, "viewer.par");
+    ParameterEditorViewer viewer;
+    QComboBox* box = viewer.TypeBox();
+    QCOMPARE(box->count(), 1 + int(DeviceTypeNameTable(dnt_Plain, kMakerFactoryID).size()));  // automatic, then every type
+    QCOMPARE(box->itemText(0), QString("Automatic device model selection"));
+    QCOMPARE(box->itemData(0).toInt(), -1);
+    const int k210 = box->findData(12);
+    QVERIFY(k210 > 0);
+    QVERIFY(box->itemText(k210).endsWith("=12"));
+    QVERIFY(!box->isEnabled());
+    QVERIFY(viewer.TypeApplyButton()->isHidden());
+
+    viewer.SetUserSelectDeviceTypeEnabled(true);
+    QVERIFY(box->isEnabled());
+    QVERIFY(!viewer.TypeApplyButton()->isHidden());
+    QVERIFY(!viewer.TypeApplyButton()->isEnabled());
+    box->setCurrentIndex(k210);
+    emit box->activated(k210);
+    QVERIFY(viewer.TypeApplyButton()->isEnabled());
+    viewer.TypeApplyButton()->click();
+    QVERIFY(!viewer.AutomaticChoice());
+    QVERIFY(viewer.Descriptor());
+    QCOMPARE(int(viewer.Descriptor()->GetDeviceHARTEngine().GetDeviceIdentData().GetTypeID()), 12);
+    QCOMPARE(viewer.Frame()->ParameterHolder(), &viewer.Target());
+    QVERIFY(viewer.Frame()->RowCount() > 0);
+    QCOMPARE(viewer.LoadedTypeLabel()->text(), box->itemText(k210));
+    QCOMPARE(box->currentIndex(), k210);
+    QVERIFY(!viewer.TypeApplyButton()->isEnabled());
+
+    // A UE500 file against the chosen K210: asked, refused, and the K210 stays.
+    const TDev_HartGeneric* chosen = viewer.Descriptor();
+    prompts.Answers = {pb_No};
+    viewer.LoadFile(file);
+    demo->Drive([] { return false; }, 100);
+    QVERIFY(prompts.Asked.join('|').contains("Error when checking the device type!"));
+    QCOMPARE(viewer.Descriptor(), chosen);
+    QVERIFY(!viewer.LoadedOk());
+
+    viewer.SetUserSelectDeviceTypeEnabled(false);
+    QVERIFY(viewer.AutomaticChoice());
+    QVERIFY(!viewer.Descriptor());
+    QCOMPARE(box->currentIndex(), 0);
+    QCOMPARE(viewer.LoadedTypeLabel()->text(), QString("-"));
+    viewer.LoadFile(file);
+    QVERIFY(viewer.LoadedOk());
+    QCOMPARE(int(viewer.Descriptor()->GetDeviceHARTEngine().GetDeviceIdentData().GetTypeID()), 3);
   }
 };
 
