@@ -11,9 +11,11 @@
 #include "app/node_list_form.h"
 #include "devices/hart_qor_gen_with_echo_map.h"
 #include "windows/echo_map_window.h"
+#include "windows/device_run.h"
 #include "windows/file_name_prompt.h"
 #include "windows/parameter_editor_window.h"
 #include "windows/parameter_transfer.h"
+#include "windows/prompt_service.h"
 #include "windows/vmt_window.h"
 
 NodeParameterActions::NodeParameterActions(NodeListForm& form) : QObject(&form), form_(form) {
@@ -58,7 +60,8 @@ bool NodeParameterActions::eventFilter(QObject* watched, QEvent* event) {
 int NodeParameterActions::SelectedMakerRow() const {
   const int row = form_.Table()->currentIndex().row();
   THARTNetwork& net = form_.Network();
-  if (row < 0 || !dynamic_cast<THART_QorGeneric*>(net.GetDevice(row)) || !net.IsSystemIdle() || reading_) return -1;
+  if (row < 0 || !dynamic_cast<THART_QorGeneric*>(net.GetDevice(row)) || !net.IsSystemIdle() || reading_ || statusRead_)
+    return -1;
   return row;
 }
 
@@ -93,6 +96,36 @@ void NodeParameterActions::SaveSettings() {
 void NodeParameterActions::LoadSettings() {
   const int row = SelectedMakerRow();
   if (row < 0) return;
+  // The instrument's status first: one in its manual menu or write protected takes no settings.
+  THARTNetwork& net = form_.Network();
+  net.GetDevice(row)->PrepareGetDeviceStatusBatch();
+  statusRead_ = std::make_unique<TDeviceRun>(net, row);
+  QPointer<NodeParameterActions> self(this);
+  statusRead_->OnEnd = [self, row](bool withError) {
+    if (!self) return;
+    QMetaObject::invokeMethod(self, [self, row, withError] {
+      if (!self) return;
+      self->statusRead_.reset();
+      if (!withError) self->LoadSettingsAfterStatus(row);
+    }, Qt::QueuedConnection);
+  };
+  if (!statusRead_->Start(sys_stat_GetDevSTATUS)) statusRead_.reset();
+}
+
+void NodeParameterActions::LoadSettingsAfterStatus(int row) {
+  auto* maker = dynamic_cast<THART_QorGeneric*>(form_.Network().GetDevice(row));
+  if (!maker) return;
+  if (maker->DeviceIsManualMode()) {
+    PromptService::Instance().Tell(
+        PromptKind::Error, tr("Remote mode locked by manual menu!\r\nPlease exit from the device's manual menu\r\nand try again!"),
+        &form_);
+    return;
+  }
+  if (maker->DeviceIsLocked() || maker->DeviceIsUserLocked()) {
+    PromptService::Instance().Tell(PromptKind::Error,
+                                   tr("The device is write protected!\r\nRemove the write protection and try again!"), &form_);
+    return;
+  }
   auto* editor = new ParameterEditorWindow(&form_.Network(), row, &form_);
   // The device list answers the run's questions and shows its progress.
   editor->SetAnswersRunErrors(false);

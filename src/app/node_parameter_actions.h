@@ -1,13 +1,17 @@
 #pragma once
 // The device list's actions for an instrument's settings and tables: "Save Settings to file..."
 // (the parameters are read first, then saved through the parameter editor), "Load Settings from
-// file..." (the editor loads, matches and downloads), "Linearisation table..." and "Echo map..."
+// file..." (the instrument's status is read first; one in its manual menu or write protected is
+// refused, otherwise the editor loads, matches and downloads), "Linearisation table..." and "Echo map..."
 // for the selected row, when the instrument is one of the maker's.
 #include <QObject>
+
+#include <memory>
 
 class NodeListForm;
 class QAction;
 class QWidget;
+class TDeviceRun;
 class TParameterTransfer;
 
 class NodeParameterActions : public QObject {
@@ -27,11 +31,13 @@ private:
   int SelectedMakerRow() const;
   void SaveSettings();
   void LoadSettings();
+  void LoadSettingsAfterStatus(int row);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   NodeListForm& form_;
   QAction *save_, *load_, *table_, *echo_;
   TParameterTransfer* reading_ = nullptr;
+  std::unique_ptr<TDeviceRun> statusRead_;
 };
 
 // The Tools menu's "Show Parameter file Editor && Viewer": the editor without a network, at most
