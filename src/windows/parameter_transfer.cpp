@@ -70,7 +70,14 @@ int TParameterTransfer::StartWrite(std::uint8_t userLevel) {
 }
 
 void TParameterTransfer::TakeAnswer(THART_Generic& device, bool accepted) {
-  TakeParameterAnswer(device, accepted, FTarget.Parameters());
+  const int number = TakeParameterAnswer(device, accepted, FTarget.Parameters());
+  if (number < 0) return;
+  if (accepted) {
+    FRefused.erase(number);  // taken at a repeat
+    return;
+  }
+  FRefused.insert(number);
+  if (device.GetHARTErrorStr() == "INWRITE PROTECT!") FWriteProtected = true;
 }
 
 int TakeParameterAnswer(THART_Generic& device, bool accepted, TParameterItems& items) {
@@ -81,15 +88,12 @@ int TakeParameterAnswer(THART_Generic& device, bool accepted, TParameterItems& i
   TParameterItem* item = items.GetItemByPID(number);
   if (!item) return -1;
   if (!accepted) {
-    FRefused.insert(number);
-    if (device.GetHARTErrorStr() == "INWRITE PROTECT!") FWriteProtected = true;
     if (device.GetHARTErrorStr() != "OK!" && device.GetLastFrameErrorStr() == "OK")
       items.SetPStatus(number, device.GetHARTErrorStr());
     else if (device.GetLastFrameErrorStr() != "OK")
       items.SetPStatus(number, "HART: " + device.GetLastFrameErrorStr() + " error");
     return number;
   }
-  FRefused.erase(number);  // taken at a repeat
   const THART_QorGenericParamItem entry = maker->GetParam(number);
   items.SetPValue(number, entry.Value);
   item->BeginUpdate();
