@@ -20,13 +20,20 @@ void Ask(PasswordKind kind, QWidget* parent, std::function<void(int password)> a
 
 }  // namespace
 
-void AskDevicePasswordIfLocked(THART_QorGeneric& device, QWidget* parent, std::function<void(bool go)> go) {
-  if (!device.DeviceIsLocked()) return go(true);
-  Ask(PasswordKind::Current, parent, [&device, go = std::move(go)](int password) {
-    if (password < 0) return go(false);
-    device.SetPassword(static_cast<std::uint16_t>(password));
+void AskDevicePasswordIfLocked(const TFindInstrument& device, QWidget* parent, std::function<void(bool go)> go) {
+  THART_QorGeneric* now = device();
+  if (!now) return go(false);
+  if (!now->DeviceIsLocked()) return go(true);
+  Ask(PasswordKind::Current, parent, [device, go = std::move(go)](int password) {
+    THART_QorGeneric* found = password < 0 ? nullptr : device();
+    if (!found) return go(false);
+    found->SetPassword(static_cast<std::uint16_t>(password));
     go(true);
   });
+}
+
+void AskDevicePasswordIfLocked(THART_QorGeneric& device, QWidget* parent, std::function<void(bool go)> go) {
+  AskDevicePasswordIfLocked([&device] { return &device; }, parent, std::move(go));
 }
 
 void AskNewDevicePassword(THART_QorGeneric& device, QWidget* parent, std::function<void(bool go)> go) {

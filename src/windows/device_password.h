@@ -11,6 +11,10 @@ class THART_QorGeneric;
 // (SetPassword); `go` gets false when the user cancelled. An instrument that is not locked goes
 // on at once (`go(true)` before this returns). Nothing happens when `parent` closes meanwhile.
 void AskDevicePasswordIfLocked(THART_QorGeneric& device, QWidget* parent, std::function<void(bool go)> go);
+// The same for a window that does not own the instrument: `device` finds it again after the
+// answer (an instrument that has gone meanwhile, none: `go(false)`).
+using TFindInstrument = std::function<THART_QorGeneric*()>;
+void AskDevicePasswordIfLocked(const TFindInstrument& device, QWidget* parent, std::function<void(bool go)> go);
 
 // A new password: the current one first when the instrument is locked, then the new one typed
 // twice, handed to the instrument object (SetNewPassword); `go` gets false when either question

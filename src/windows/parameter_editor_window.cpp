@@ -430,10 +430,10 @@ void ParameterEditorWindow::Download() {
 }
 
 void ParameterEditorWindow::StartDownload() {
-  THART_QorGeneric* maker = transfer_->Instrument();
-  if (!maker) return WriteChecked();
+  if (!transfer_->Instrument()) return WriteChecked();
   QPointer<ParameterEditorWindow> self(this);
-  AskDevicePasswordIfLocked(*maker, this, [self](bool go) {
+  // The instrument belongs to the network: it is looked up again after the answer.
+  AskDevicePasswordIfLocked([self] { return self ? self->transfer_->Instrument() : nullptr; }, this, [self](bool go) {
     if (!self) return;
     if (go) return self->WriteChecked();
     if (self->quickDone_) std::exchange(self->quickDone_, nullptr)(false);

@@ -172,6 +172,23 @@ private slots:
     }
   }
 
+  // An instrument that goes while its password is asked gets nothing, and the write does not go on.
+  void AnInstrumentThatWentMeanwhileIsNotWrittenTo() {
+    ScriptedPrompts prompts;
+    prompts.Passwords = {1234};
+    auto device = std::make_unique<LockableInstrument>();
+    device->Locked = true;
+    int calls = 0;
+    bool go = true;
+    AskDevicePasswordIfLocked([&] { return static_cast<THART_QorGeneric*>(device.get()); }, nullptr, [&](bool result) {
+      ++calls, go = result;
+    });
+    device.reset();
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    QCOMPARE(calls, 1);
+    QVERIFY(!go);
+  }
+
   // A window that closes while the question is open gets no answer.
   void NoAnswerReachesAClosedWindow() {
     ScriptedPrompts prompts;
