@@ -2,7 +2,7 @@
 
 #include "app/screenshot_support.h"
 
-#include "windows/hart_generic_prg_wform.h"
+#include "windows/hart_generic_profile_prg_wform.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,30 +19,58 @@ bool Fail(const char* what) {
   return false;
 }
 
-// Opens the programming window of device `index`, reads what its pages show, and saves `pages`
-// (page number, file name part) as prog-window-<part>.png.
-bool SaveProgPages(PictureDemoLine& demo, int index, const QString& folder,
-                   const std::vector<std::pair<int, QString>>& pages) {
+// A file name part from a page caption: "Measurement Configuration" -> "measurement-configuration".
+QString Slug(const QString& caption) {
+  QString slug;
+  for (QChar c : caption.toLower()) slug += c.isLetterOrNumber() ? c : QLatin1Char('-');
+  while (slug.contains(QStringLiteral("--"))) slug.replace(QStringLiteral("--"), QStringLiteral("-"));
+  return slug.endsWith(QLatin1Char('-')) ? slug.chopped(1) : slug;
+}
+
+int DeviceAt(THARTNetwork& net, int address) {
+  for (int i = 0; i < net.DeviceCount(); ++i)
+    if (net.GetDevice(i)->GetDeviceIdentData().GetShortAddress() == address) return i;
+  return -1;
+}
+
+// Saves every page the tree shows as prog-<prefix>-<page>.png (the root as "overview").
+bool SaveTreePages(THARTGenericPrgWForm* window, const QString& folder, const QString& prefix) {
+  bool ok = true;
+  QTreeWidgetItem* root = window->Tree()->topLevelItem(0);
+  if (!root) return Fail("a programming window without pages");
+  for (int page = 0; page <= root->childCount(); ++page) {
+    window->SelectPage(page);
+    const QString caption = page == 0 ? QStringLiteral("overview") : root->child(page - 1)->text(0);
+    ok &= SavePicture(window, folder, QStringLiteral("prog-%1-%2.png").arg(prefix, Slug(caption)));
+  }
+  return ok;
+}
+
+// The programming window of the instrument at `address`, opened, its opening read done and the
+// universal fields read.
+THARTGenericPrgWForm* OpenRead(PictureDemoLine& demo, int address) {
   THARTNetwork& net = *demo.Net;
+  const int index = DeviceAt(net, address);
+  if (index < 0) return nullptr;
   TDev_HartGeneric* slot = net.GetDevice_(index);
   slot->ShowDevProgWin();
   THARTGenericPrgWForm* window = ProgWindowOf(slot->GetProgWindow());
-  if (!window) return Fail("no programming window");
+  if (!window) return nullptr;
   window->setWindowModality(Qt::NonModal);  // a picture, not a session
+  auto idle = [&] { return net.IsSystemIdle() && !window->AblakTiltva(); };
+  DriveWithQt(demo.Loop, idle, 60000);
   const THARTGenericPrgWForm::TFields& f = window->Fields();
   for (QPushButton* read : {f.FinalAssemblyRead, f.TagRead, f.MessageRead, f.LongTagRead, f.SensorRead, f.OutputRead}) {
     read->click();
-    DriveWithQt(demo.Loop, [&] { return net.IsSystemIdle() && !window->AblakTiltva(); }, 60000);
+    DriveWithQt(demo.Loop, idle, 60000);
   }
   window->resize(900, 600);
-  bool ok = true;
-  for (const auto& [page, name] : pages) {
-    window->SelectPage(page);
-    ok &= SavePicture(window, folder, QStringLiteral("prog-window-%1.png").arg(name));
-  }
-  slot->CloseDevProgWin();
+  return window;
+}
+
+void Close(PictureDemoLine& demo, int address) {
+  demo.Net->GetDevice_(DeviceAt(*demo.Net, address))->CloseDevProgWin();
   QCoreApplication::processEvents();
-  return ok;
 }
 
 }  // namespace
@@ -50,24 +78,24 @@ bool SaveProgPages(PictureDemoLine& demo, int index, const QString& folder,
 bool SaveProgWindowScreenshots(const QString& folder) {
   PictureDemoLine demo;
   if (!demo.Scan(0, 5)) return Fail("the demo line was not scanned");
-  THARTNetwork& net = *demo.Net;
-  // Every page of the HART 7 level transmitter at address 1 (a UP500), then the identification
-  // page of one instrument of each other model.
+  // Each model's window (the level transmitters at 0 to 2, the pressure transmitter at 3): every
+  // page of its basic view, then every page of its advanced view.
   const struct {
     int Address;
-    std::vector<std::pair<int, QString>> Pages;
-  } kPictures[] = {
-      {1, {{0, "overview"}, {1, "identification"}, {2, "sensor"}, {3, "output"}, {4, "calibration"}}},
-      {0, {{1, "ue500"}}},
-      {2, {{1, "k210"}}},
-      {3, {{1, "hl600"}}},
-  };
+    const char* Model;
+  } kModels[] = {{0, "ue500"}, {1, "up500"}, {2, "k210"}, {3, "hl600"}};
   bool ok = true;
-  for (const auto& picture : kPictures) {
-    int index = -1;
-    for (int i = 0; i < net.DeviceCount() && index < 0; ++i)
-      if (net.GetDevice(i)->GetDeviceIdentData().GetShortAddress() == picture.Address) index = i;
-    ok &= index >= 0 ? SaveProgPages(demo, index, folder, picture.Pages) : Fail("an instrument of the demo line is missing");
+  for (const auto& model : kModels) {
+    auto* window = qobject_cast<THARTGenericProfilePrgWForm*>(OpenRead(demo, model.Address));
+    if (!window) {
+      ok = Fail("a model's programming window did not open");
+      continue;
+    }
+    window->SetBasicAdvancedMode(true);
+    ok &= SaveTreePages(window, folder, QStringLiteral("%1-basic").arg(model.Model));
+    window->SetBasicAdvancedMode(false);
+    ok &= SaveTreePages(window, folder, model.Model);
+    Close(demo, model.Address);
   }
   return ok;
 }
