@@ -27,6 +27,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -352,11 +353,19 @@ void THARTGenericPrgWForm::BuildTree(const std::vector<TPage>& pages, int select
     item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(page.Widget)));
     item->setData(0, Qt::UserRole + 1, page.Hint);
     item->setData(0, Qt::UserRole + 2, number++);
+    if (!page.Widget->isEnabledTo(FPageStack)) item->setForeground(0, palette().color(QPalette::Disabled, QPalette::Text));
     if (!root) root = item;
   }
   FTree->expandAll();
   SelectPage(selectIndex);
   ShowPageOf(FTree->currentItem());
+}
+
+void THARTGenericPrgWForm::SetPageEnabled(QWidget* page, bool on) {
+  page->setEnabled(on);
+  for (QTreeWidgetItemIterator it(FTree); *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).value<void*>() == page)
+      (*it)->setForeground(0, palette().color(on ? QPalette::Active : QPalette::Disabled, QPalette::Text));
 }
 
 void THARTGenericPrgWForm::SetRootCaption(const QString& caption) {

@@ -132,6 +132,8 @@ protected:
   virtual void TreeNodeSelected(int /*index*/) {}
   // The network's automatic repetition ran out (descendants read again).
   virtual void AutoRepeatElapsed() {}
+  // A disabled page shows greyed in the tree and cannot be used.
+  void SetPageEnabled(QWidget* page, bool on);
   // The caption of the root page (the overview).
   void SetRootCaption(const QString& caption);
   // The window lets go of its instrument (Detach): descendants drop what they hold of it, since

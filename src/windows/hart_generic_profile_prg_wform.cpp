@@ -77,7 +77,7 @@ bool THARTGenericProfilePrgWForm::BasicPageVisible(QWidget* page) const {
   return std::find(FHiddenBasicPages.begin(), FHiddenBasicPages.end(), page) == FHiddenBasicPages.end();
 }
 
-void THARTGenericProfilePrgWForm::SetBasicPageEnabled(QWidget* page, bool on) { page->setEnabled(on); }
+void THARTGenericProfilePrgWForm::SetBasicPageEnabled(QWidget* page, bool on) { SetPageEnabled(page, on); }
 
 void THARTGenericProfilePrgWForm::SetProfileModeOn(bool on) {
   FProfileModeOn = on;
