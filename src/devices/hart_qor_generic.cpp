@@ -127,6 +127,7 @@ bool THART_QorGeneric::LdDefault(std::uint8_t mode) {
 }
 
 bool THART_QorGeneric::WritePassword() {
+  FPasswordChangeAccepted = false;
   if (!StartLongRequest(kCmdWritePassword)) return false;
   Put16bitBCD(FNewPassword);
   MarkLastPutAsSecret(kPasswordBytes);
@@ -314,7 +315,10 @@ bool THART_QorGeneric::Process_WRITEPASSWORD() {
   // The words follow two leading bytes: all six must be there.
   if (PayloadCount() < 6) return false;
   FErrStat = ReadES(2);
-  if (FErrStat.error == 0) FPassword = FNewPassword;
+  // The instrument repeats the password it now holds: only that one is taken as the new one.
+  const int reported = FromBCD16(static_cast<std::uint16_t>(PayloadByte(0) << 8 | PayloadByte(1)));
+  FPasswordChangeAccepted = FErrStat.error == 0 && reported == FNewPassword;
+  if (FPasswordChangeAccepted) FPassword = FNewPassword;
   DoChange(kCmdWritePassword);
   return true;
 }

@@ -130,6 +130,9 @@ public:
   std::uint16_t GetPassword() const { return FPassword; }
   void SetNewPassword(std::uint16_t v) { FNewPassword = v; }
   std::uint16_t GetNewPassword() const { return FNewPassword; }
+  // The last password write was answered without error and the instrument repeated the new
+  // password; otherwise the old password is still the one in force.
+  bool PasswordChangeAccepted() const { return FPasswordChangeAccepted; }
   std::uint8_t GetAktRemoteModeIndex() const { return FRemoteModeIndex; }
   std::uint8_t GetLDefault() const { return FLDefault; }
   // 255 while the instrument has not answered command 191, else the security level.
@@ -220,6 +223,7 @@ protected:
 
   std::uint16_t FNewPassword = 0;
   std::uint16_t FPassword = 0;
+  bool FPasswordChangeAccepted = false;
   std::uint8_t FLDefault = 0;
   THART_ERRSTAT FErrStat;
   std::uint8_t FRemoteModeIndex = 0, FRemoteModeIndexLast = 0;

@@ -5,6 +5,7 @@
 #include "devices/dev_hart_generic.h"
 #include "devices/hart_qor_generic.h"
 #include "network/hart_network.h"
+#include "windows/device_password.h"
 #include "windows/file_name_prompt.h"
 #include "windows/form_rows.h"
 #include "windows/parameter_editor_window.h"
@@ -346,9 +347,14 @@ bool THARTQorGenericPrgWForm::StartBatch(TSystemStatus status) {
   return false;
 }
 
-void THARTQorGenericPrgWForm::WithPassword(const std::function<void()>& go) {
-  // The instrument refuses a locked write with a write-protect error, which the run reports.
-  go();
+void THARTQorGenericPrgWForm::WithPassword(const std::function<void()>& go, const std::function<void()>& cancelled) {
+  AskDevicePasswordIfLocked(Maker(), this, [self = QPointer<THARTQorGenericPrgWForm>(this), go, cancelled](bool ok) {
+    if (!self) return;
+    if (ok)
+      go();
+    else if (cancelled)
+      cancelled();
+  });
 }
 
 int THARTQorGenericPrgWForm::MarkReadableParameters() {
@@ -426,6 +432,7 @@ void THARTQorGenericPrgWForm::AfterParameterRead() {
 }
 
 void THARTQorGenericPrgWForm::BatchEnded(bool withError, bool cancelled, TSystemStatus status) {
+  if (std::exchange(FPasswordRun, false)) PasswordRunEnded(withError, cancelled);
   const bool firstRead = std::exchange(FFirstAutoRead, false);
   FIgnoreEdits = false;
   THART_QorGeneric& maker = Maker();
@@ -492,7 +499,7 @@ void THARTQorGenericPrgWForm::ExtendSendBatch(const std::function<void(bool go)>
   };
   WithPassword([self, parameters, done] {
     if (self) self->SendTableStep(parameters, done);
-  });
+  }, [done] { done(false); });
 }
 
 void THARTQorGenericPrgWForm::SendTableStep(const std::function<void()>& next, const std::function<void(bool)>& done) {
@@ -699,13 +706,33 @@ void THARTQorGenericPrgWForm::EnteringBasicMode() { RefreshBasicView(); }
 
 // ---- "Special" ----
 
-void THARTQorGenericPrgWForm::ChangePassword() {}
+void THARTQorGenericPrgWForm::ChangePassword() {
+  if (!Network() || AblakTiltva()) return;
+  AskNewDevicePassword(Maker(), this, [self = QPointer<THARTQorGenericPrgWForm>(this)](bool go) {
+    if (self && go) self->WritePassword();
+  });
+}
 
-void THARTQorGenericPrgWForm::ClearPassword() {}
+void THARTQorGenericPrgWForm::ClearPassword() {
+  if (!Network() || AblakTiltva()) return;
+  WithPassword([self = QPointer<THARTQorGenericPrgWForm>(this)] {
+    if (!self) return;
+    self->Maker().SetNewPassword(0);
+    self->WritePassword();
+  });
+}
 
 void THARTQorGenericPrgWForm::WritePassword() {
   Maker().PreparePasswordWriteBatch();
-  StartBatch(sys_stat_SendSettings);
+  FPasswordRun = StartBatch(sys_stat_SendSettings);
+}
+
+// The instrument answers a password write with the password it holds; a refused change leaves
+// the old one in force, and the user must know which one that is.
+void THARTQorGenericPrgWForm::PasswordRunEnded(bool withError, bool cancelled) {
+  if (cancelled || Maker().PasswordChangeAccepted()) return;
+  Tell(PromptKind::Warning, withError ? tr("The password was not changed!\r\nThe device's old password is still in force.")
+                                      : tr("The device refused the new password!\r\nIts old password is still in force."));
 }
 
 void THARTQorGenericPrgWForm::Restart() {

@@ -86,8 +86,9 @@ protected:
   TParameterItems& Items();
   // Runs the instrument's prepared batch as `status`; says so when the network is busy.
   bool StartBatch(TSystemStatus status);
-  // Runs `go` when the instrument is not locked, or after the device password was given.
-  void WithPassword(const std::function<void()>& go);
+  // Runs `go` when the instrument is not locked, or after the device password was given;
+  // `cancelled` when the user cancelled the password.
+  void WithPassword(const std::function<void()>& go, const std::function<void()>& cancelled = {});
   // Marks every used parameter of the normal and information groups for reading (and in the
   // instrument's table); the count marked.
   int MarkReadableParameters();
@@ -141,6 +142,7 @@ private:
   void AcceptTransferred();
   void AcceptAll();
   void WritePassword();
+  void PasswordRunEnded(bool withError, bool cancelled);
   void AfterParameterRead();
 
   bool FParameterItemChanged = false;
@@ -149,6 +151,7 @@ private:
   int FHwCodeParameterIDNum = kHwCodeParameter;
   unsigned FAutoDownloadDeviceSettingsATFormShow = t_dwnl_status;
   bool FFirstAutoRead = false;
+  bool FPasswordRun = false;  // a password write is on the line
   bool FIgnoreEdits = false;  // the opening read runs: edits do not count
 
   TInfoBox FInfo{};

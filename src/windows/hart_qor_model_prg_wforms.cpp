@@ -8,6 +8,8 @@
 #include "network/hart_network.h"
 #include "windows/echo_map_window.h"
 #include "windows/form_rows.h"
+#include "windows/hl600_additional_status_panel.h"
+#include "windows/hl600_output_range_check.h"
 #include "windows/vmt_list_frame.h"
 
 #include <QGroupBox>
@@ -225,11 +227,69 @@ void THARTQorUx500PrgWForm::ClearTot1() {
 // ---- HL600 ----
 
 THARTQorHL600PrgWForm::THARTQorHL600PrgWForm(TDev_HartGeneric& descriptor, bool customerEdition, QWidget* parent)
-    : THARTQorModelPrgWForm(descriptor, TQorModel::HL600, customerEdition, parent) {}
+    : THARTQorModelPrgWForm(descriptor, TQorModel::HL600, customerEdition, parent) {
+  FStatusPanel = new HL600AdditionalStatusPanel(SpecialPage());
+  FStatusPanel->setTitle(tr("Transmitter additional status"));
+  static_cast<QVBoxLayout*>(SpecialPage()->layout())->addWidget(FStatusPanel);
+  FStatusPanel->SetHolder(&Device().GetAdditionalTransmitterStatusAndError());
+  connect(FStatusPanel, &HL600AdditionalStatusPanel::RefreshRequested, this, [this] {
+    if (Network() && Network()->IsSystemIdle())
+      SendCommand([](THART_Generic& d) { return d.RdAllAdditionalTransmitteStatus(); });
+  });
+  ApplyFirmwareMode();
+}
+
+void THARTQorHL600PrgWForm::Detached() {
+  if (FStatusPanel) FStatusPanel->SetHolder(nullptr);
+  THARTQorModelPrgWForm::Detached();
+}
+
+void THARTQorHL600PrgWForm::ParameterDisplay(int number) {
+  THARTQorModelPrgWForm::ParameterDisplay(number);
+  if (number == kSwVersionParameter) ApplyFirmwareMode();
+}
+
+// The additional status exists from the new firmware on.
+void THARTQorHL600PrgWForm::ApplyFirmwareMode() { FStatusPanel->setVisible(BasicView().HL600NewFirmwareMode()); }
 
 QString THARTQorHL600PrgWForm::VersionText(int number, float value) const {
   if (number != kSwVersionParameter) return {};
   return QString::number(value, 'f', 2);
 }
 
-bool THARTQorHL600PrgWForm::CheckBeforeSend() { return true; }
+// New firmware: the output range is checked before anything is asked or sent, and edited output
+// values go to the instrument as the mbar values it keeps them in (P02, P03).
+bool THARTQorHL600PrgWForm::CheckBeforeSend() {
+  TQorBasicView& view = BasicView();
+  if (!view.HL600NewFirmwareMode()) return true;
+  TParameterItems& items = Items();
+  float lower = 0, upper = 0, minSpan = 0, warnSpan = 0;
+  items.GetPValue(20, lower);
+  items.GetPValue(21, upper);
+  items.GetPValue(22, minSpan);
+  items.GetPValue(23, warnSpan);
+  const int unit = view.PressureUnitCode();
+  const THL600RangeCheck check = CheckHL600OutputRange(
+      THL600OutputRange{view.OutputValueFor4mA(), view.OutputValueFor20mA(), unit, lower, upper, minSpan, warnSpan});
+  if (check.StopsSend()) {
+    Tell(PromptKind::Error, QString::fromStdString(check.Message));
+    return false;
+  }
+  if (check.Verdict == hrv_SpanCloseToMinimum) Tell(PromptKind::Warning, QString::fromStdString(check.Message));
+  if (items.GetPDwlUplCheckedState(0) || items.GetPDwlUplCheckedState(1)) {
+    float value4 = 0, value20 = 0;
+    items.GetPValue(0, value4);
+    items.GetPValue(1, value20);
+    items.SetPValue(2, static_cast<float>(HL600PressureToMbar(value4, unit)));
+    items.SetPValue(3, static_cast<float>(HL600PressureToMbar(value20, unit)));
+    for (int number : {0, 1}) {
+      items.SetPDwlUplCheckedState(number, false);
+      items.SetPChangedOKAndClearCheckedState(number);
+    }
+    for (int number : {2, 3}) {
+      items.SetPDwlUplCheckedState(number, true);
+      items.SetPCheckedState(number, true);
+    }
+  }
+  return true;
+}

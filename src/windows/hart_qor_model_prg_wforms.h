@@ -11,6 +11,7 @@
 #include <memory>
 
 class EchoMapWindow;
+class HL600AdditionalStatusPanel;
 
 class THARTQorModelPrgWForm : public THARTQorGenericPrgWForm, private TQorBasicViewHost {
   Q_OBJECT
@@ -85,6 +86,16 @@ protected:
   // The software version as "2.06" (a point always); no hardware version.
   QString VersionText(int number, float value) const override;
   bool CheckBeforeSend() override;
+  void ParameterDisplay(int number) override;
+  void Detached() override;
+
+public:
+  HL600AdditionalStatusPanel* AdditionalStatusPanel() const { return FStatusPanel; }
+
+private:
+  void ApplyFirmwareMode();
+
+  HL600AdditionalStatusPanel* FStatusPanel = nullptr;
 };
 
 // The model windows by the names the instruments' descriptors give.

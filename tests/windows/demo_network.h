@@ -10,6 +10,7 @@
 #include "sim/demo_line.h"
 #include "sim/sim_wire.h"
 #include "windows/device_windows.h"
+#include "windows/hart_generic_prg_wform.h"
 #include "window_test_support.h"
 
 #include <functional>
@@ -69,6 +70,28 @@ struct DemoNetwork {
       if (!slot) slot = TDev_HartGeneric::Create<TDev_HartGeneric>(&owner, devIndex, nodeID);
       return slot;
     });
+  }
+
+  // The descriptor of the instrument at polling `address`; none when it was not found.
+  TDev_HartGeneric* SlotAt(int address) const {
+    for (int i = 0; i < net->DeviceCount(); ++i)
+      if (net->GetDevice(i)->GetDeviceIdentData().GetShortAddress() == address) return net->GetDevice_(i);
+    return nullptr;
+  }
+  // Opens the programming window of the instrument at `address` as the device list does and
+  // waits for the reading it starts; none when it did not open.
+  THARTGenericPrgWForm* OpenProgWindow(int address, ScriptedPrompts& prompts) {
+    TDev_HartGeneric* slot = SlotAt(address);
+    if (!slot) return nullptr;
+    slot->ShowDevProgWin();
+    THARTGenericPrgWForm* window = ProgWindowOf(slot->GetProgWindow());
+    return window && ProgWindowIdle(window, prompts) ? window : nullptr;
+  }
+  // Waits until the scripted answers were taken and the window's command run has ended (or the
+  // window closed).
+  bool ProgWindowIdle(THARTGenericPrgWForm* window, ScriptedPrompts& prompts) {
+    return Drive([&] { return prompts.Answers.empty(); }) &&
+           Drive([&] { return net->IsSystemIdle() && (window->Closed() || !window->AblakTiltva()); });
   }
 
   // Lets Qt run and virtual time pass until `done` or `limitMs` of virtual time.

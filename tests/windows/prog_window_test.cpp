@@ -51,22 +51,14 @@ class ProgWindowTest : public QObject {
   std::unique_ptr<DemoNetwork> demo;
   std::unique_ptr<ScriptedPrompts> prompts;
 
-  // The programming window of the instrument at `address`, open.
+  // The programming window of the instrument at `address`, open; the maker's windows start in
+  // their basic view, the universal pages are in the advanced one.
   THARTGenericPrgWForm* Open(int address) {
-    TDev_HartGeneric* slot = Slot(address);
-    if (!slot) return nullptr;
-    slot->ShowDevProgWin();
-    THARTGenericPrgWForm* window = ProgWindowOf(slot->GetProgWindow());
-    // The maker's windows read the instrument as they open, and start in their basic view.
-    if (window && !Idle(window)) return nullptr;
+    THARTGenericPrgWForm* window = demo->OpenProgWindow(address, *prompts);
     if (auto* profile = qobject_cast<THARTGenericProfilePrgWForm*>(window)) profile->SetBasicAdvancedMode(false);
     return window;
   }
-  TDev_HartGeneric* Slot(int address) {
-    for (int i = 0; i < demo->net->DeviceCount(); ++i)
-      if (demo->net->GetDevice(i)->GetDeviceIdentData().GetShortAddress() == address) return demo->net->GetDevice_(i);
-    return nullptr;
-  }
+  TDev_HartGeneric* Slot(int address) { return demo->SlotAt(address); }
   SimInstrument& Sim(int address) { return *demo->line->ByPollingAddress(address); }
   // Presses `button` and waits until the command run it started has ended.
   bool Press(THARTGenericPrgWForm* window, QPushButton* button) {

@@ -36,23 +36,10 @@ class QorModelWindowsTest : public QObject {
   std::unique_ptr<DemoNetwork> demo;
   std::unique_ptr<ScriptedPrompts> prompts;
 
-  TDev_HartGeneric* Slot(int address) {
-    for (int i = 0; i < demo->net->DeviceCount(); ++i)
-      if (demo->net->GetDevice(i)->GetDeviceIdentData().GetShortAddress() == address) return demo->net->GetDevice_(i);
-    return nullptr;
-  }
+  TDev_HartGeneric* Slot(int address) { return demo->SlotAt(address); }
   SimMakerInstrument& Sim(int address) { return static_cast<SimMakerInstrument&>(*demo->line->ByPollingAddress(address)); }
-  THARTQorModelPrgWForm* Open(int address) {
-    TDev_HartGeneric* slot = Slot(address);
-    if (!slot) return nullptr;
-    slot->ShowDevProgWin();
-    auto* window = dynamic_cast<THARTQorModelPrgWForm*>(ProgWindowOf(slot->GetProgWindow()));
-    return window && Idle(window) ? window : nullptr;
-  }
-  bool Idle(THARTGenericPrgWForm* window) {
-    return demo->Drive([&] { return prompts->Answers.empty(); }) &&
-           demo->Drive([&] { return demo->net->IsSystemIdle() && (window->Closed() || !window->AblakTiltva()); });
-  }
+  THARTQorModelPrgWForm* Open(int address) { return dynamic_cast<THARTQorModelPrgWForm*>(demo->OpenProgWindow(address, *prompts)); }
+  bool Idle(THARTGenericPrgWForm* window) { return demo->ProgWindowIdle(window, *prompts); }
   TParameterItems& Items(int address) { return Slot(address)->GetDeviceParametersData().Parameters(); }
 
 private slots:

@@ -22,26 +22,10 @@ class QorProgWindowTest : public QObject {
   std::unique_ptr<DemoNetwork> demo;
   std::unique_ptr<ScriptedPrompts> prompts;
 
-  TDev_HartGeneric* Slot(int address) {
-    for (int i = 0; i < demo->net->DeviceCount(); ++i)
-      if (demo->net->GetDevice(i)->GetDeviceIdentData().GetShortAddress() == address) return demo->net->GetDevice_(i);
-    return nullptr;
-  }
+  TDev_HartGeneric* Slot(int address) { return demo->SlotAt(address); }
   SimMakerInstrument& Sim(int address) { return static_cast<SimMakerInstrument&>(*demo->line->ByPollingAddress(address)); }
-  // The window of the instrument at `address`, open, after its opening read.
-  THARTQorGenericPrgWForm* Open(int address) {
-    TDev_HartGeneric* slot = Slot(address);
-    if (!slot) return nullptr;
-    slot->ShowDevProgWin();
-    auto* window = dynamic_cast<THARTQorGenericPrgWForm*>(ProgWindowOf(slot->GetProgWindow()));
-    if (window && !Idle(window)) return nullptr;
-    return window;
-  }
-  // Waits until the scripted answers were taken and the window's run has ended.
-  bool Idle(THARTGenericPrgWForm* window) {
-    return demo->Drive([&] { return prompts->Answers.empty(); }) &&
-           demo->Drive([&] { return demo->net->IsSystemIdle() && (window->Closed() || !window->AblakTiltva()); });
-  }
+  THARTQorGenericPrgWForm* Open(int address) { return dynamic_cast<THARTQorGenericPrgWForm*>(demo->OpenProgWindow(address, *prompts)); }
+  bool Idle(THARTGenericPrgWForm* window) { return demo->ProgWindowIdle(window, *prompts); }
   TParameterItems& Items(int address) { return Slot(address)->GetDeviceParametersData().Parameters(); }
   static bool Same(float a, float b) { return std::fabs(a - b) <= 1e-4f * std::max(1.0f, std::fabs(b)); }
 
@@ -182,6 +166,61 @@ private slots:
     QCOMPARE(prompts->Asked.size(), 2);
     QVERIFY(prompts->Asked[0].startsWith("The device is reset to the default values for the parameters!"));
     QCOMPARE(sim.Param(20)->Value, sim.Param(20)->Default);
+  }
+
+  // A locked instrument: every write asks its password first; a wrong one is refused by the
+  // instrument and said, Cancel sends nothing, the right one writes.
+  void aLockedInstrumentAsksForThePassword() {
+    SimMakerInstrument& sim = Sim(0);
+    sim.Password = 1234;
+    THARTQorGenericPrgWForm* window = Open(0);
+    QVERIFY(window);
+    QVERIFY(window->StatusPanel(2)->text().contains("Device is locked"));
+    QVERIFY(window->ClearPasswordButton()->isEnabled());
+    const float before = sim.Param(20)->Value;
+    window->ParameterChange(20, 7, 0);
+    const int requests = sim.RequestCount();
+    prompts->Passwords = {-1};  // Cancel
+    QTest::mouseClick(window->SendButton(), Qt::LeftButton);
+    QVERIFY(Idle(window));
+    QCOMPARE(sim.RequestCount(), requests);
+    prompts->Passwords = {4321};  // wrong
+    QTest::mouseClick(window->SendButton(), Qt::LeftButton);
+    QVERIFY(Idle(window));
+    QCOMPARE(sim.Param(20)->Value, before);
+    QVERIFY(prompts->Asked.last().startsWith("The device is password protected!"));
+    QVERIFY(window->SendButton()->isEnabled());  // the edit is still there to send
+    prompts->Passwords = {1234};
+    QTest::mouseClick(window->SendButton(), Qt::LeftButton);
+    QVERIFY(Idle(window));
+    QCOMPARE(sim.Param(20)->Value, 7.0f);
+    QCOMPARE(int(prompts->PasswordsAsked.size()), 3);
+    QVERIFY(!window->SendButton()->isEnabled());
+  }
+
+  void passwordIsChangedClearedAndARefusedChangeIsSaid() {
+    SimMakerInstrument& sim = Sim(0);
+    THARTQorGenericPrgWForm* window = Open(0);
+    QVERIFY(window);
+    prompts->Passwords = {55};  // not locked: only the new one, typed twice in the dialog
+    window->ChangePassword();
+    QVERIFY(Idle(window));
+    QCOMPARE(sim.Password, std::uint16_t(55));
+    QVERIFY(prompts->Asked.isEmpty());
+
+    // Locked now (after a new status): a wrong current password keeps the old one, and says so.
+    window->RefreshSettings();
+    QVERIFY(Idle(window));
+    prompts->Passwords = {11, 66};
+    window->ChangePassword();
+    QVERIFY(Idle(window));
+    QCOMPARE(sim.Password, std::uint16_t(55));
+    QVERIFY(prompts->Asked.last().contains("old password is still in force"));
+
+    prompts->Passwords = {55};
+    window->ClearPassword();
+    QVERIFY(Idle(window));
+    QCOMPARE(sim.Password, std::uint16_t(0));
   }
 
   void anInstrumentInItsOwnMenuClosesTheWindowAfterOpening() {
