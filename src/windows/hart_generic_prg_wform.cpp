@@ -621,6 +621,7 @@ void THARTGenericPrgWForm::SetUserSecurityLevel(std::uint8_t level) {
     palette.setColor(QPalette::WindowText, Qt::black);
   }
   panel->setPalette(palette);
+  SecurityLevelChanged(level);
 }
 
 void THARTGenericPrgWForm::SetRootElemTabSheetOn(bool on) {

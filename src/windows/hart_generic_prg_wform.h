@@ -134,6 +134,8 @@ protected:
   virtual void AutoRepeatElapsed() {}
   // A disabled page shows greyed in the tree and cannot be used.
   void SetPageEnabled(QWidget* page, bool on);
+  // The user security level changed (descendants pass it to their pages).
+  virtual void SecurityLevelChanged(std::uint8_t /*level*/) {}
   // The caption of the root page (the overview).
   void SetRootCaption(const QString& caption);
   // The window lets go of its instrument (Detach): descendants drop what they hold of it, since

@@ -6,10 +6,9 @@
 #include "devices/hart_qor_generic.h"
 #include "network/hart_network.h"
 #include "windows/device_password.h"
-#include "windows/file_name_prompt.h"
 #include "windows/form_rows.h"
 #include "windows/parameter_editor_window.h"
-#include "windows/parameter_list_frame.h"
+#include "windows/parameters_frame.h"
 #include "windows/parameter_transfer.h"
 #include "windows/vmt_list_frame.h"
 #include "windows/vmt_table_check.h"
@@ -21,6 +20,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
 using namespace FormRows;
@@ -64,6 +64,7 @@ void THARTQorGenericPrgWForm::AttachInstrument() {
   };
   Items().RegisterLink(FParamLinks.get());
   FParameters->SetParameterHolder(&Parameters());
+  FParameters->SetDeviceInfo(&Maker().GetDeviceIdentData());
   FTable->SetVMTHolder(&Maker().GetVMTTable());
   FTable->SetDeviceInfo(&Maker().GetDeviceIdentData());
 }
@@ -77,6 +78,7 @@ void THARTQorGenericPrgWForm::Detached() {
   FTable->SetVMTHolder(nullptr);
   FTable->SetDeviceInfo(nullptr);
   FParameters->SetParameterHolder(nullptr);
+  FParameters->SetDeviceInfo(nullptr);
 }
 
 THART_QorGeneric& THARTQorGenericPrgWForm::Maker() { return static_cast<THART_QorGeneric&>(Device()); }
@@ -122,24 +124,22 @@ void THARTQorGenericPrgWForm::BuildParametersPage() {
   QWidget* page = AddPage(tr("Parameters"));
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
-  FParameters = new ParameterListFrame(page);
+  FParameters = new TParameters_Frame(page);
   FParameters->SetUserSecurityLevel(UserSecurityLevel());
   layout->addWidget(FParameters, 1);
-  auto* buttons = new QHBoxLayout;
-  QPushButton* get = Button(tr("Get"), page);
-  QPushButton* send = Button(tr("Send"), page);
-  QPushButton* defaults = Button(tr("Load default"), page);
-  get->setToolTip(tr("Read the checked parameters from the device"));
-  send->setToolTip(tr("Write the checked parameters into the device"));
-  defaults->setToolTip(tr("Reset the device's parameters to their default values"));
-  for (QPushButton* b : {get, send, defaults}) buttons->addWidget(b);
-  buttons->addStretch(1);
-  layout->addLayout(buttons);
-  connect(get, &QPushButton::clicked, this, &THARTQorGenericPrgWForm::GetParameters);
-  connect(send, &QPushButton::clicked, this, &THARTQorGenericPrgWForm::SendParameters);
-  connect(defaults, &QPushButton::clicked, this, &THARTQorGenericPrgWForm::LoadDefaults);
-  connect(FParameters, &ParameterListFrame::ItemEdited, this, &THARTQorGenericPrgWForm::ParameterEditedInView);
+  connect(FParameters, &TParameters_Frame::GetParametersGomb, this, &THARTQorGenericPrgWForm::ReadMarkedParameters);
+  connect(FParameters, &TParameters_Frame::SendParametersGomb, this, &THARTQorGenericPrgWForm::WriteMarkedParameters);
+  connect(FParameters, &TParameters_Frame::DefaultParametersGomb, this, &THARTQorGenericPrgWForm::LoadDefaults);
+  connect(FParameters, &TParameters_Frame::ParametersChange, this,
+          [this](int number, float) { ParameterEditedInView(number); });
+  connect(FParameters, &TParameters_Frame::ParametersLoaded, this, [this](int taken) {
+    if (taken <= 0) return;
+    FParameterItemChanged = true;
+    RefreshSendEnabled();
+  });
 }
+
+void THARTQorGenericPrgWForm::SecurityLevelChanged(std::uint8_t level) { FParameters->SetUserSecurityLevel(level); }
 
 void THARTQorGenericPrgWForm::BuildTablePage() {
   QWidget* page = AddPage(tr("Linearisation table (VMT)"));
@@ -405,6 +405,7 @@ void THARTQorGenericPrgWForm::DeviceAnswer(THART_Generic& device, bool accepted)
   const std::uint16_t command = device.GetCmdReceived();
   if (command == kCmdReadParam || command == kCmdWriteParam) {
     const int number = TakeParameterAnswer(device, accepted, Items());
+    if (number >= 0) FRefusals.Note(device, number, accepted);
     if (number >= 0 && accepted) UpdateParameterItem(number);
   }
   UpdateDeviceStatusPanelFromHART_ErrANDStat();
@@ -438,6 +439,13 @@ void THARTQorGenericPrgWForm::BatchEnded(bool withError, bool cancelled, TSystem
   THART_QorGeneric& maker = Maker();
   UpdateDeviceStatusPanelFromHART_ErrANDStat();
   const bool readStatus = status == sys_stat_GetDevSTATUS || status == sys_stat_ReadSettings;
+  // The network goes on past a parameter the instrument refused: such a run did not do its work.
+  const bool wrote = status == sys_stat_SendParams || status == sys_stat_SendSettings;
+  if (wrote && FRefusals.Count() > 0 && !cancelled) {
+    Tell(PromptKind::Error, Q(FRefusals.Message("send")));
+    withError = true;
+  }
+  FRefusals.Clear();
   if (cancelled) {
     if (status == sys_stat_GETParams) AfterParameterRead();
     if (firstRead) AcceptAll();
@@ -565,8 +573,10 @@ void THARTQorGenericPrgWForm::AddParameterWrites() {
   TParameterItems& items = Items();
   THART_QorGeneric& maker = Maker();
   if (!BasicAdvancedMode())
-    for (int i = 0; i < items.Count(); ++i)
-      if (items[i].Used() && items[i].Checked()) items[i].SetCheckedForDownloadUpload(true);
+    for (int i = 0; i < items.Count(); ++i) {
+      QTreeWidgetItem* row = FParameters->RowOf(items[i].ParameterNumberID());
+      if (items[i].Used() && row && row->checkState(0) == Qt::Checked) items[i].SetCheckedForDownloadUpload(true);
+    }
   maker.ClearParamTableChecked();
   int marked = 0;
   for (int i = 0; i < items.Count(); ++i) {
@@ -582,18 +592,17 @@ void THARTQorGenericPrgWForm::AddParameterWrites() {
 
 // ---- buttons of the parameter and table pages ----
 
-void THARTQorGenericPrgWForm::GetParameters() {
+void THARTQorGenericPrgWForm::GetParameters() { FParameters->ParametersGetButtonClick(); }
+void THARTQorGenericPrgWForm::SendParameters() { FParameters->ParametersSendButtonClick(); }
+
+void THARTQorGenericPrgWForm::ReadMarkedParameters() {
   if (!Network() || AblakTiltva()) return;
   THART_QorGeneric& maker = Maker();
   maker.ClearParamTableChecked();
-  Items().ClearAll_DownloadUploadCheckedState();
   int marked = 0;
   for (int i = 0; i < Items().Count(); ++i) {
-    TParameterItem& item = Items()[i];
-    if (!item.Used() || !item.Checked() || item.ParameterNumberID() < 0 ||
-        item.ParameterNumberID() >= THART_QorGeneric::kParamCount)
-      continue;
-    item.SetCheckedForDownloadUpload(true);
+    const TParameterItem& item = Items()[i];
+    if (!item.Used() || !item.CheckedForDownloadUpload() || !Transferable(item)) continue;
     maker.SetParamChecked(item.ParameterNumberID(), true);
     ++marked;
   }
@@ -602,7 +611,7 @@ void THARTQorGenericPrgWForm::GetParameters() {
   StartBatch(sys_stat_GETParams);
 }
 
-void THARTQorGenericPrgWForm::SendParameters() {
+void THARTQorGenericPrgWForm::WriteMarkedParameters() {
   if (!Network() || AblakTiltva()) return;
   WithPassword([self = QPointer<THARTQorGenericPrgWForm>(this)] {
     if (!self) return;
@@ -658,10 +667,7 @@ void THARTQorGenericPrgWForm::SendTable() {
 
 void THARTQorGenericPrgWForm::DownloadDeviceSettings() {
   if (!RefreshButton()->isVisible() || !RefreshButton()->isEnabled() || !Network() || AblakTiltva()) return;
-  bool anyChecked = false;
-  if (!BasicAdvancedMode())
-    for (int i = 0; i < Items().Count() && !anyChecked; ++i) anyChecked = Items()[i].Used() && Items()[i].Checked();
-  if (anyChecked) {
+  if (!BasicAdvancedMode() && FParameters->GetParamCheckedNum() > 0) {
     GetParameters();
     return;
   }
@@ -671,17 +677,14 @@ void THARTQorGenericPrgWForm::DownloadDeviceSettings() {
 }
 
 void THARTQorGenericPrgWForm::SaveSettingsToFile() {
-  if (!Network()) return;
-  QPointer<THARTQorGenericPrgWForm> self(this);
-  AskSaveFileName(this, tr("Save parameters to file..."),
-                  tr("Parameters list file|*.par|Parameters text list file|*.txt|*.csv file|*.csv"),
-                  QStringLiteral(".par"), [self](const QString& name) {
-                    if (!self || name.isEmpty()) return;
-                    auto* editor = new ParameterEditorWindow(self->Network(), self->DeviceIndex(), self);
-                    editor->SaveToFile(name);
-                    editor->close();
-                    editor->deleteLater();
-                  });
+  FParameters->ShowSaveDialogAndGetSaveFileName([self = QPointer<THARTQorGenericPrgWForm>(this)](const QString& name) {
+    if (!self || name.isEmpty()) return;
+    TParameterItems& items = self->Items();
+    items.ClearAll_DownloadUploadCheckedState();
+    items.CheckAllDwnlUplNotReadOnlyByGroups(ParamGroupSet({pt_Normal, pt_Info}));
+    self->FParameters->SaveParamToFileExecute(name);
+    items.ClearAll_DownloadUploadCheckedState();
+  });
 }
 
 void THARTQorGenericPrgWForm::LoadSettingsFromFile() {

@@ -12,8 +12,10 @@
 
 #include <functional>
 
-class ParameterListFrame;
+#include "windows/parameter_transfer.h"
+
 class QDateEdit;
+class TParameters_Frame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -60,6 +62,7 @@ public:
   void ChangePassword();
   void ClearPassword();
   void Restart();
+  // The parameter page's buttons: read or write the checked rows, load the defaults.
   void GetParameters();
   void SendParameters();
   void LoadDefaults();
@@ -67,7 +70,7 @@ public:
   void SendTable();
 
   // ---- what tests and the screenshots reach ----
-  ParameterListFrame* ParameterFrame() const { return FParameters; }
+  TParameters_Frame* ParameterFrame() const { return FParameters; }
   VMTListFrame* TableFrame() const { return FTable; }
   QPushButton* ChangePasswordButton() const { return FChangePassword; }
   QPushButton* ClearPasswordButton() const { return FClearPassword; }
@@ -138,7 +141,13 @@ private:
   void UpdateInfoBox();
   // The table step of "Send", then `next` (or `done(false)`).
   void SendTableStep(const std::function<void()>& next, const std::function<void(bool)>& done);
+  // Adds the write of every parameter marked for transfer (in the advanced view, of every row
+  // checked in the table too) to the instrument's batch.
   void AddParameterWrites();
+  // Reads the parameters marked for transfer.
+  void ReadMarkedParameters();
+  void WriteMarkedParameters();
+  void SecurityLevelChanged(std::uint8_t level) override;
   void AcceptTransferred();
   void AcceptAll();
   void WritePassword();
@@ -151,11 +160,12 @@ private:
   int FHwCodeParameterIDNum = kHwCodeParameter;
   unsigned FAutoDownloadDeviceSettingsATFormShow = t_dwnl_status;
   bool FFirstAutoRead = false;
+  TParameterRefusals FRefusals;  // of the run on the line
   bool FPasswordRun = false;  // a password write is on the line
   bool FIgnoreEdits = false;  // the opening read runs: edits do not count
 
   TInfoBox FInfo{};
-  ParameterListFrame* FParameters = nullptr;
+  TParameters_Frame* FParameters = nullptr;
   VMTListFrame* FTable = nullptr;
   QWidget* FSpecial = nullptr;
   QPushButton *FChangePassword = nullptr, *FClearPassword = nullptr, *FRestart = nullptr;

@@ -460,16 +460,9 @@ void ParameterEditorWindow::WriteChecked() {
 
 void ParameterEditorWindow::DownloadFinished(bool runError) {
   // Items the instrument refused end the download with error too, though the run went on past them.
-  const int refused = transfer_->Refused();
+  const int refused = transfer_->Refusals().Count();
   const bool withError = runError || refused > 0;
-  if (refused > 0 && transfer_->RefusedWriteProtected())
-    Tell(this, PromptKind::Error,
-         tr("The device is password protected!\r\nThe entered password is wrong, enter the correct password and try again!"));
-  else if (refused > 0)
-    Tell(this, PromptKind::Error,
-         Q(Format("The device refused %d of the parameters!\r\nTheir status in the table tells why; correct them and download "
-                  "again.",
-                  {refused})));
+  if (refused > 0) Tell(this, PromptKind::Error, Q(transfer_->Refusals().Message("download")));
   setEnabled(true);
   progress_->setVisible(false);
   SetPanel(2, withError ? QStringLiteral("FAILED") : QString());

@@ -1,5 +1,7 @@
 #include "windows/parameter_transfer.h"
 
+#include "core/format.h"
+
 #include "data/files/parameter_save_and_loader.h"
 #include "devices/hart_qor_generic.h"
 #include "windows/parameter_rows.h"
@@ -15,15 +17,10 @@ TParameterTransfer::TParameterTransfer(THARTNetwork& network, int deviceIndex, T
 
 THART_QorGeneric* TParameterTransfer::Instrument() const { return dynamic_cast<THART_QorGeneric*>(FRun.Device()); }
 
-void TParameterTransfer::ClearRefusals() {
-  FRefused.clear();
-  FWriteProtected = false;
-}
-
 bool TParameterTransfer::StartRead(bool onlyChecked) {
   THART_QorGeneric* maker = Instrument();
   if (!maker || FRun.Running()) return false;
-  ClearRefusals();
+  FRefusals.Clear();
   TParameterItems& items = FTarget.Parameters();
   maker->ClearParamTableChecked();
   int marked = 0;
@@ -45,7 +42,7 @@ int TParameterTransfer::StartWrite(std::uint8_t userLevel) {
   FMarked = 0;
   THART_QorGeneric* maker = Instrument();
   if (!maker || FRun.Running()) return 0;
-  ClearRefusals();
+  FRefusals.Clear();
   TParameterItems& items = FTarget.Parameters();
   items.ClearAll_DownloadUploadCheckedState();
   maker->ClearParamTableChecked();
@@ -71,13 +68,30 @@ int TParameterTransfer::StartWrite(std::uint8_t userLevel) {
 
 void TParameterTransfer::TakeAnswer(THART_Generic& device, bool accepted) {
   const int number = TakeParameterAnswer(device, accepted, FTarget.Parameters());
-  if (number < 0) return;
+  if (number >= 0) FRefusals.Note(device, number, accepted);
+}
+
+void TParameterRefusals::Clear() {
+  FRefused.clear();
+  FWriteProtected = false;
+}
+
+void TParameterRefusals::Note(const THART_Generic& device, int number, bool accepted) {
   if (accepted) {
     FRefused.erase(number);  // taken at a repeat
     return;
   }
   FRefused.insert(number);
   if (device.GetHARTErrorStr() == "INWRITE PROTECT!") FWriteProtected = true;
+}
+
+std::string TParameterRefusals::Message(const std::string& again) const {
+  if (FRefused.empty()) return "";
+  if (FWriteProtected)
+    return "The device is password protected!\r\nThe entered password is wrong, enter the correct password and try again!";
+  return Format("The device refused %d of the parameters!\r\nTheir status in the table tells why; correct them and %s "
+                "again.",
+                {Count(), again});
 }
 
 int TakeParameterAnswer(THART_Generic& device, bool accepted, TParameterItems& items) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "data/parameters/parameter_holder.h"
 #include "windows/device_run.h"
@@ -16,6 +17,25 @@ class THART_QorGeneric;
 // number in `items`: value, unit, attribute and status when accepted, the error text when
 // refused. The parameter number, or -1 for any other answer or a number the list lacks.
 int TakeParameterAnswer(THART_Generic& device, bool accepted, TParameterItems& items);
+
+// The parameters an instrument refused in one run. The network goes on past a refused item, so
+// the run itself ends without error: whoever wrote must ask these.
+class TParameterRefusals {
+public:
+  void Clear();
+  // Notes the answer TakeParameterAnswer took for parameter `number` (an accepted repeat clears
+  // its refusal).
+  void Note(const THART_Generic& device, int number, bool accepted);
+  int Count() const { return static_cast<int>(FRefused.size()); }
+  // A refusal said the instrument is write protected (a wrong or missing password).
+  bool WriteProtected() const { return FWriteProtected; }
+  // What the user is told ("" when nothing was refused); `again` is what to do then ("download").
+  std::string Message(const std::string& again) const;
+
+private:
+  std::set<int> FRefused;
+  bool FWriteProtected = false;
+};
 
 class TParameterTransfer {
 public:
@@ -34,19 +54,14 @@ public:
   int StartWrite(std::uint8_t userLevel);
   // The items the last StartWrite marked.
   int Marked() const { return FMarked; }
-  // Parameters the instrument refused in the last run (the network goes on past a refused item,
-  // so the run itself ends without error), and whether a refusal said it is write protected.
-  int Refused() const { return static_cast<int>(FRefused.size()); }
-  bool RefusedWriteProtected() const { return FWriteProtected; }
+  // Parameters the instrument refused in the last run.
+  const TParameterRefusals& Refusals() const { return FRefusals; }
 
 private:
   void TakeAnswer(THART_Generic& device, bool accepted);
 
-  void ClearRefusals();
-
   TParameterHolder& FTarget;
   TDeviceRun FRun;
   int FMarked = 0;
-  std::set<int> FRefused;
-  bool FWriteProtected = false;
+  TParameterRefusals FRefusals;
 };

@@ -8,9 +8,12 @@
 #include "devices/hart_qor_generic.h"
 #include "sim/sim_maker_instrument.h"
 #include "windows/hart_qor_generic_prg_wform.h"
+#include "windows/parameters_frame.h"
 #include "windows/vmt_list_frame.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
 
@@ -109,6 +112,41 @@ private slots:
     QCOMPARE(value, 0.75f);
     QVERIFY(Items(0).GetPValue(1, value));
     QCOMPARE(value, 13.0f);
+  }
+
+  // The parameter page: its "Send" writes the checked rows, "Get" reads them, and the window's
+  // "Save to file..." writes every readable parameter.
+  void theParameterPageReadsWritesAndSavesTheCheckedRows() {
+    THARTQorGenericPrgWForm* window = Open(0);
+    QVERIFY(window);
+    window->SetBasicAdvancedMode(false);
+    SimMakerInstrument& sim = Sim(0);
+    Items(0).SetPValue(20, 6);
+    window->ParameterFrame()->SetRowChecked(20, true);
+    window->SendParameters();
+    QVERIFY(Idle(window));
+    QCOMPARE(sim.Param(20)->Value, 6.0f);
+    sim.Param(26)->Value = 20;
+    window->ParameterFrame()->SetRowChecked(20, false);
+    window->ParameterFrame()->SetRowChecked(26, true);
+    const int before = sim.RequestCount();
+    window->GetParameters();
+    QVERIFY(Idle(window));
+    float value = 0;
+    QVERIFY(Items(0).GetPValue(26, value));
+    QCOMPARE(value, 20.0f);
+    QVERIFY(sim.RequestCount() - before <= 3);  // the one parameter, not the whole list
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ue500.par");
+    prompts->FileNames = {file};
+    window->SaveButton()->click();
+    QVERIFY(demo->Drive([&] { return QFile::exists(file); }, 1000));
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    QVERIFY(text.contains("ID=\"26\""));
+    QVERIFY(!text.contains("ID=\"50\""));  // a calibration parameter is no setting
   }
 
   void anEditThatChangesNothingIsNoChange() {
