@@ -164,6 +164,90 @@ private slots:
     QCOMPARE(Sim(2).RequestCount(), before);
   }
 
+  // The HL600's new firmware: the output range is checked before anything goes on the line; a
+  // range reaching below the sensor's lower limit is refused even when its other end is inside.
+  void theHL600RangeIsCheckedBeforeSending() {
+    SimMakerInstrument& sim = Sim(3);
+    sim.Param(97)->Value = 2.06f;
+    sim.Param(20)->Value = 0;
+    sim.Param(21)->Value = 1000;
+    sim.Param(22)->Value = 0.1f;
+    sim.Param(23)->Value = 0.2f;
+    THARTQorModelPrgWForm* window = Open(3);
+    QVERIFY(window);
+    QVERIFY(window->BasicView().HL600NewFirmwareMode());
+    auto* low = qobject_cast<QDoubleSpinBox*>(window->BasicView().Field("OutputValueFor4mA"));
+    auto* high = qobject_cast<QDoubleSpinBox*>(window->BasicView().Field("OutputValueFor20mA"));
+    QVERIFY(low && high);
+    low->setMinimum(-10000);
+    const float p00 = sim.Param(0)->Value;
+    const struct {
+      double Low, High;
+      const char* Told;
+      bool Sent;
+    } kCases[] = {
+        {-100, 500, "The entered output current values are wrong, outside of the possible measuring range!", false},
+        {100, 150, "The entered output current values are wrong, the span value is too small!", false},
+        {100, 250, "Attention to the specified output current values is close to the minimum possible span value!", true},
+    };
+    for (const auto& c : kCases) {
+      prompts->Asked.clear();
+      const int before = sim.RequestCount();
+      low->setValue(c.Low);
+      high->setValue(c.High);
+      QVERIFY(window->SendButton()->isEnabled());
+      QTest::mouseClick(window->SendButton(), Qt::LeftButton);
+      QVERIFY(Idle(window));
+      QVERIFY2(!prompts->Asked.isEmpty() && prompts->Asked[0].startsWith(c.Told), qPrintable(prompts->Asked.join('|')));
+      QCOMPARE(sim.RequestCount() > before, c.Sent);
+    }
+    // The outputs go to the instrument in mbar (P02, P03); P00 is not written.
+    QCOMPARE(sim.Param(2)->Value, 100.0f);
+    QCOMPARE(sim.Param(3)->Value, 250.0f);
+    QCOMPARE(sim.Param(0)->Value, p00);
+  }
+
+  // The K210's background echo image: a run that ends without an image says so, and the command
+  // parameter it used is never written again by a later "Send".
+  void aBackgroundImageThatDidNotComeIsSaid() {
+    SimMakerInstrument& sim = Sim(2);
+    sim.Param(97)->Value = 125;
+    sim.BkgImageDelayPolls = -1;  // the instrument never takes the image
+    auto* window = dynamic_cast<THARTQorK210PrgWForm*>(Open(2));
+    QVERIFY(window);
+    QPushButton* save = window->BasicView().BackgroundSaveButton();
+    QVERIFY(save && save->isEnabled());
+    save->click();
+    QVERIFY(Idle(window));
+    QVERIFY(!prompts->Asked.isEmpty());
+    QVERIFY(prompts->Asked.last().startsWith("The device did not store a background echo image!"));
+    QVERIFY(!Items(2).GetPDwlUplCheckedState(49));
+    QVERIFY(!static_cast<THART_QorGeneric&>(Slot(2)->GetDeviceHARTEngine()).GetParam(49).Checked);
+    QVERIFY(!window->SendButton()->isEnabled());
+
+    sim.BkgImageDelayPolls = 0;
+    save->click();
+    QVERIFY(Idle(window));
+    QVERIFY(sim.BkgImagePresent());
+    QVERIFY(prompts->Asked.last().startsWith("The device did not store"));  // nothing new said
+  }
+
+  // An instrument that stops answering in the middle of a read leaves the window usable.
+  void anInstrumentLostInARunLeavesTheWindowUsable() {
+    THARTQorModelPrgWForm* window = Open(1);
+    QVERIFY(window);
+    Sim(1).Faults.Silent = true;
+    window->RefreshSettings();
+    QVERIFY(demo->Drive([&] { return !window->AblakTiltva() && demo->net->IsSystemIdle(); }, 120000));
+    QVERIFY(!prompts->Asked.isEmpty());
+    QVERIFY(prompts->Asked.last().startsWith("Error: "));
+    QVERIFY(window->isVisible());
+    Sim(1).Faults.Silent = false;
+    window->RefreshSettings();
+    QVERIFY(Idle(window));
+    QVERIFY(window->RefreshButton()->isEnabled());
+  }
+
   // The table is checked before a "Send" that carries it: with linearisation on, a table whose
   // inputs fall stops everything.
   void aTableThatFailsItsCheckStopsTheSendWithLinearisationOn() {
