@@ -212,7 +212,10 @@ void ParameterEditorWindow::LoadFile(const QString& fileName) {
   if (!fileName.isEmpty()) return RunLoad(fileName, false);
   QPointer<ParameterEditorWindow> self(this);
   AskLoadFileName(this, tr("Load parameters from file..."), tr(kParameterLoadFilter), [self](const QString& name) {
-    if (self && !name.isEmpty()) self->RunLoad(name, false);
+    if (!self) return;
+    if (!name.isEmpty()) return self->RunLoad(name, false);
+    // No file: a quick load ends here, so its caller can let the window go.
+    if (self->quickDone_) std::exchange(self->quickDone_, nullptr)(false);
   });
 }
 
