@@ -498,7 +498,8 @@ void THARTQorGenericPrgWForm::BatchEnded(bool withError, bool cancelled, TSystem
 // ---- "Send" ----
 
 void THARTQorGenericPrgWForm::ExtendSendBatch(const std::function<void(bool go)>& done) {
-  if (BasicAdvancedMode()) BasicViewToParameters();
+  // The basic view stored its edits in the list: the parameter page shows them before they go.
+  if (BasicAdvancedMode()) FParameters->RefreshAllParameterItemFromParametersHolder();
   QPointer<THARTQorGenericPrgWForm> self(this);
   auto parameters = [self, done] {
     if (!self) return;

@@ -103,8 +103,6 @@ protected:
   virtual void HardwareCodeChanged(float /*value*/) {}
   // The basic view shows the list's values again.
   virtual void RefreshBasicView() {}
-  // Before "Send" in basic mode: the basic view's values go into the parameter list.
-  virtual void BasicViewToParameters() {}
   // The unit texts of the linearisation table's input and output.
   virtual void ApplyTableUnits() {}
   // The version text shown for P97 and P98.
