@@ -2,6 +2,8 @@
 
 #include "app/screenshot_support.h"
 
+#include "sim/sim_maker_instrument.h"
+
 #include "windows/hart_generic_profile_prg_wform.h"
 
 #include <QCoreApplication>
@@ -84,6 +86,9 @@ bool SaveProgWindowScreenshots(const QString& folder) {
     int Address;
     const char* Model;
   } kModels[] = {{0, "ue500"}, {1, "up500"}, {2, "k210"}, {3, "hl600"}};
+  // The HL600 with a current firmware: its output, temperature and additional status pages.
+  if (auto* hl600 = dynamic_cast<SimMakerInstrument*>(demo.Line->ByPollingAddress(3)))
+    if (SimMakerParam* version = hl600->Param(97)) version->Value = 2.06f;
   bool ok = true;
   for (const auto& model : kModels) {
     auto* window = qobject_cast<THARTGenericProfilePrgWForm*>(OpenRead(demo, model.Address));

@@ -169,6 +169,7 @@ void THARTQorGenericPrgWForm::BuildSpecialPage() {
   restartLayout->addStretch(1);
   layout->addWidget(security);
   layout->addWidget(restart);
+  layout->addStretch(1);
   FClearPassword->setEnabled(false);
   connect(FChangePassword, &QPushButton::clicked, this, &THARTQorGenericPrgWForm::ChangePassword);
   connect(FClearPassword, &QPushButton::clicked, this, &THARTQorGenericPrgWForm::ClearPassword);
@@ -177,6 +178,11 @@ void THARTQorGenericPrgWForm::BuildSpecialPage() {
 
 // The basic view's copy of the identification fields: edits go into the advanced page's fields
 // (and count as their edits), "Refresh" presses their "Read".
+void THARTQorGenericPrgWForm::AddSpecialGroup(QWidget* group) {
+  auto* layout = static_cast<QVBoxLayout*>(FSpecial->layout());
+  layout->insertWidget(layout->count() - 1, group);  // above the closing stretch
+}
+
 void THARTQorGenericPrgWForm::BuildIdentificationMirror() {
   QWidget* page = AddBasicPage(tr("Device Identification"));
   auto* layout = new QVBoxLayout(page);

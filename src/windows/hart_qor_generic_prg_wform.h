@@ -83,8 +83,9 @@ public:
 
 protected:
   THART_QorGeneric& Maker();
-  // The "Special" page (model windows add their groups).
+  // The "Special" page, and a group of a model window added to it.
   QWidget* SpecialPage() const { return FSpecial; }
+  void AddSpecialGroup(QWidget* group);
   TParameterHolder& Parameters();
   TParameterItems& Items();
   // Runs the instrument's prepared batch as `status`; says so when the network is busy.

@@ -206,7 +206,7 @@ THARTQorUx500PrgWForm::THARTQorUx500PrgWForm(TDev_HartGeneric& descriptor, TQorM
   FClearTot1 = FormRows::Button(tr("Clear TOT1"), group);
   layout->addWidget(FClearTot1);
   layout->addStretch(1);
-  static_cast<QVBoxLayout*>(SpecialPage()->layout())->addWidget(group);
+  AddSpecialGroup(group);
   connect(FClearTot1, &QPushButton::clicked, this, &THARTQorUx500PrgWForm::ClearTot1);
 }
 
@@ -230,7 +230,7 @@ THARTQorHL600PrgWForm::THARTQorHL600PrgWForm(TDev_HartGeneric& descriptor, bool 
     : THARTQorModelPrgWForm(descriptor, TQorModel::HL600, customerEdition, parent) {
   FStatusPanel = new HL600AdditionalStatusPanel(SpecialPage());
   FStatusPanel->setTitle(tr("Transmitter additional status"));
-  static_cast<QVBoxLayout*>(SpecialPage()->layout())->addWidget(FStatusPanel);
+  AddSpecialGroup(FStatusPanel);
   FStatusPanel->SetHolder(&Device().GetAdditionalTransmitterStatusAndError());
   connect(FStatusPanel, &HL600AdditionalStatusPanel::RefreshRequested, this, [this] {
     if (Network() && Network()->IsSystemIdle())
