@@ -119,6 +119,12 @@ NodeListForm::~NodeListForm() {
   engine_->OnComEngineTerminatedError = nullptr;
   engine_->OnConnectingEnd = nullptr;
   FHartNetworks->SetComEngine(nullptr);
+  // What this list opened on its network (parameter editors, table and echo map windows, the
+  // parameter actions with their runs) follows the network's events: it goes first.
+  const QObjectList kids = children();
+  for (QObject* child : kids)
+    if ((child->isWidgetType() && static_cast<QWidget*>(child)->isWindow()) || qobject_cast<NodeParameterActions*>(child))
+      delete child;
   FHartNetworks.reset();
   engine_->Close();
   engine_.reset();

@@ -1,13 +1,17 @@
 // "Load Settings from file..." of the device list reads the instrument's status first: an
 // instrument in its manual menu or write protected is refused with its message before any file
-// is asked for; a free one goes on to the file question.
+// is asked for; a free one goes on to the file question. The windows such actions open go
+// with the device list.
 #include "app_test_support.h"
 
 #include "sim/line_ports.h"
 #include "sim/sim_line.h"
 #include "sim/sim_maker_instrument.h"
+#include "windows/echo_map_frame.h"
+#include "windows/echo_map_window.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 
@@ -55,6 +59,27 @@ private slots:
       QVERIFY2(prompts.FileNames.empty() == c.refusal.isEmpty(), c.name);
       QVERIFY2(prompts.Asked == (c.refusal.isEmpty() ? QStringList{} : QStringList{c.refusal}), c.name);
     }
+  }
+
+  // A window the device list opened on its network (here an echo map reading every few seconds)
+  // goes before the network does when the device list closes.
+  void WindowsOpenOnTheNetworkGoBeforeIt() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    TProgramSettings settings;
+    MainWindow window(loop, settings, StartOptions{});
+    NodeListForm* form = ScannedDemoNetwork(window, loop, 0);
+    QVERIFY(form);
+    form->Table()->setCurrentIndex(form->Table()->model()->index(0, 0));
+    for (QAction* action : form->Table()->actions())
+      if (action->text() == "Echo map...") action->trigger();
+    QPointer<EchoMapWindow> echo = form->findChild<EchoMapWindow*>();
+    QVERIFY(echo);
+    emit echo->Frame()->GetRequested(2);  // read again and again
+    QVERIFY(Drive(loop, [&] { return echo->Reading(); }));
+    QVERIFY(window.DeleteNetworkAt(0));
+    QVERIFY(!echo);
+    QVERIFY(prompts.Asked.isEmpty());
   }
 };
 
