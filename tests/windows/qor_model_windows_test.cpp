@@ -2,7 +2,7 @@
 // every bound control shows what the instrument holds after the opening read; edits of each kind
 // of control are sent and read back; a value outside its limits never reaches the line; the
 // customer edition's window opens for the labelled instrument.
-#include "demo_network.h"
+#include "maker_window_fixture.h"
 
 #include "data/parameters/parameter_holder.h"
 #include "devices/hart_qor_generic.h"
@@ -30,29 +30,14 @@ void Set(QWidget* control, double value) {
 
 }  // namespace
 
-class QorModelWindowsTest : public QObject {
+class QorModelWindowsTest : public QObject, MakerWindowFixture {
   Q_OBJECT
 
-  std::unique_ptr<DemoNetwork> demo;
-  std::unique_ptr<ScriptedPrompts> prompts;
-
-  TDev_HartGeneric* Slot(int address) { return demo->SlotAt(address); }
-  SimMakerInstrument& Sim(int address) { return static_cast<SimMakerInstrument&>(*demo->line->ByPollingAddress(address)); }
-  THARTQorModelPrgWForm* Open(int address) { return dynamic_cast<THARTQorModelPrgWForm*>(demo->OpenProgWindow(address, *prompts)); }
-  bool Idle(THARTGenericPrgWForm* window) { return demo->ProgWindowIdle(window, *prompts); }
-  TParameterItems& Items(int address) { return Slot(address)->GetDeviceParametersData().Parameters(); }
+  THARTQorModelPrgWForm* Open(int address) { return OpenAs<THARTQorModelPrgWForm>(address); }
 
 private slots:
-  void init() {
-    prompts = std::make_unique<ScriptedPrompts>();
-    demo = std::make_unique<DemoNetwork>();
-    QVERIFY(demo->Scan(5));
-  }
-  void cleanup() {
-    demo.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    prompts.reset();
-  }
+  void init() { QVERIFY(Start()); }
+  void cleanup() { Stop(); }
 
   void everyBoundControlShowsTheInstrumentsValue_data() {
     QTest::addColumn<int>("address");

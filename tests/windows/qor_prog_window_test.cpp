@@ -2,7 +2,7 @@
 // and every parameter; edits are sent inside remote mode and read back from the simulator; the
 // linearisation table is checked before it is sent; defaults need a confirmation; an instrument
 // held by its own menu closes the window after the opening read.
-#include "demo_network.h"
+#include "maker_window_fixture.h"
 
 #include "data/parameters/parameter_holder.h"
 #include "devices/hart_qor_generic.h"
@@ -19,30 +19,15 @@
 
 #include <cmath>
 
-class QorProgWindowTest : public QObject {
+class QorProgWindowTest : public QObject, MakerWindowFixture {
   Q_OBJECT
 
-  std::unique_ptr<DemoNetwork> demo;
-  std::unique_ptr<ScriptedPrompts> prompts;
-
-  TDev_HartGeneric* Slot(int address) { return demo->SlotAt(address); }
-  SimMakerInstrument& Sim(int address) { return static_cast<SimMakerInstrument&>(*demo->line->ByPollingAddress(address)); }
-  THARTQorGenericPrgWForm* Open(int address) { return dynamic_cast<THARTQorGenericPrgWForm*>(demo->OpenProgWindow(address, *prompts)); }
-  bool Idle(THARTGenericPrgWForm* window) { return demo->ProgWindowIdle(window, *prompts); }
-  TParameterItems& Items(int address) { return Slot(address)->GetDeviceParametersData().Parameters(); }
+  THARTQorGenericPrgWForm* Open(int address) { return OpenAs<THARTQorGenericPrgWForm>(address); }
   static bool Same(float a, float b) { return std::fabs(a - b) <= 1e-4f * std::max(1.0f, std::fabs(b)); }
 
 private slots:
-  void init() {
-    prompts = std::make_unique<ScriptedPrompts>();
-    demo = std::make_unique<DemoNetwork>();
-    QVERIFY(demo->Scan(5));
-  }
-  void cleanup() {
-    demo.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    prompts.reset();
-  }
+  void init() { QVERIFY(Start()); }
+  void cleanup() { Stop(); }
 
   void opensAndReadsEveryParameter_data() {
     QTest::addColumn<int>("address");
