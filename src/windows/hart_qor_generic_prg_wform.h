@@ -80,6 +80,12 @@ public:
     QLineEdit *Serial, *Date, *Software, *Hardware;
   };
   const TInfoBox& InfoBox() const { return FInfo; }
+  // The basic view's copy of the identification fields.
+  struct TMirror {
+    QLineEdit *Address, *Tag, *Descriptor, *Message, *LongTag;
+    QDateEdit* Date;
+  };
+  const TMirror& IdentificationCopy() const { return FMirror; }
 
 protected:
   THART_QorGeneric& Maker();
@@ -168,9 +174,6 @@ private:
   VMTListFrame* FTable = nullptr;
   QWidget* FSpecial = nullptr;
   QPushButton *FChangePassword = nullptr, *FClearPassword = nullptr, *FRestart = nullptr;
-  struct TMirror {
-    QLineEdit *Address, *Tag, *Descriptor, *Message, *LongTag;
-    QDateEdit* Date;
-  } FMirror{};
+  TMirror FMirror{};
   std::unique_ptr<struct TParameterHolderEventLinks> FParamLinks;
 };

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -132,6 +133,25 @@ private slots:
     window->RefreshSettings();
     QVERIFY(Idle(window));
     QVERIFY(std::fabs(window->BasicView().FrameOf(property)->Value(property) - value) < 1e-4);
+  }
+
+  // Texts: the basic view's identification fields go out with the parameters in one Send.
+  void aTextOfTheBasicViewIsSentWithAParameter() {
+    THARTQorModelPrgWForm* window = Open(2);
+    QVERIFY(window);
+    QLineEdit* tag = window->IdentificationCopy().Tag;
+    tag->selectAll();
+    QTest::keyClicks(tag, "LT-777");
+    Set(window->BasicView().Field("SpecificGravity"), 1.5);
+    QTest::mouseClick(window->SendButton(), Qt::LeftButton);
+    QVERIFY(Idle(window));
+    QCOMPARE(QString::fromStdString(Sim(2).Config.Tag), QString("LT-777"));
+    QCOMPARE(Sim(2).Param(32)->Value, 1.5f);
+    QVERIFY(!window->SendButton()->isEnabled());
+    tag->clear();
+    QTest::mouseClick(window->Fields().TagRead, Qt::LeftButton);
+    QVERIFY(Idle(window));
+    QCOMPARE(tag->text(), QString("LT-777"));
   }
 
   void aValueOutsideItsLimitsIsNeverSent() {
