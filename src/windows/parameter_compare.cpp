@@ -9,6 +9,7 @@ std::vector<TParamComparison> CompareParameters(const TParameterHolder& left, co
                                                 std::uint8_t level) {
   std::map<int, TParamComparison> rows;
   std::map<int, float> leftValue, rightValue;
+  std::map<int, int> leftDecimals;
   auto collect = [&](const TParameterHolder& holder, bool isLeft) {
     const TParameterItems& items = holder.Parameters();
     for (int i = 0; i < items.Count(); ++i) {
@@ -18,7 +19,16 @@ std::vector<TParamComparison> CompareParameters(const TParameterHolder& left, co
       row.Number = item.ParameterNumberID();
       if (row.Caption.empty() || (isLeft && !item.Name().empty())) row.Caption = ParamRows::Caption(item);
       if (row.Unit.empty()) row.Unit = item.ValueUnitDim();
-      (isLeft ? row.Left : row.Right) = ParamRows::ValueText(item);
+      if (isLeft) leftDecimals[row.Number] = item.ValueDecimalNum();
+      if (!isLeft && item.ValueType() == t_pvalue_single && leftDecimals.count(row.Number)) {
+        // A real is shown with the left side's decimals, so equal values read the same.
+        TParameterItem shown;
+        shown.Assign(item);
+        shown.SetValueDecimalNum(leftDecimals[row.Number]);
+        row.Right = ParamRows::ValueText(shown);
+      } else {
+        (isLeft ? row.Left : row.Right) = ParamRows::ValueText(item);
+      }
       // Numbers compare by value: a file may keep a whole number as a real.
       if (item.ValueType() != t_pvalue_string) (isLeft ? leftValue : rightValue)[row.Number] = item.Value();
       (isLeft ? row.OnlyLeft : row.OnlyRight) = true;

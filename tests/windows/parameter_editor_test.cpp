@@ -17,6 +17,7 @@
 #include "sim/sim_maker_instrument.h"
 #include "windows/edit_parameter_dialog.h"
 #include "windows/parameter_compare_window.h"
+#include "windows/parameter_compare.h"
 #include "windows/parameter_editor_window.h"
 #include "windows/parameter_list_frame.h"
 #include "windows/parameter_rows.h"
@@ -317,6 +318,20 @@ private slots:
     ParameterCompareWindow* view = editor.CompareView();
     QVERIFY(view);
     QCOMPARE(view->DifferingNumbers(), QList<int>({changed[0], changed[1]}));
+    // A real the file keeps with other decimals reads as the instrument's does.
+    TParameterHolder fromFile;
+    fromFile.SetParameters(Params(kUE500).Parameters());
+    TParameterItem* p04 = fromFile.Parameters().GetItemByPID(4);
+    QVERIFY(p04);
+    p04->SetValueDecimalNum(p04->ValueDecimalNum() + 2);
+    int shown = 0;
+    for (const TParamComparison& row : CompareParameters(Params(kUE500), fromFile, ParamRows::kDefaultUserLevel))
+      if (row.Number == 4) {
+        QCOMPARE(QString::fromStdString(row.Right), QString::fromStdString(row.Left));
+        QVERIFY(!row.Differs);
+        ++shown;
+      }
+    QCOMPARE(shown, 1);
     view->SelectNumber(changed[0]);
     view->TakeSelected(false);  // the file's value into the instrument's list
     QCOMPARE(view->DifferingNumbers(), QList<int>({changed[1]}));
