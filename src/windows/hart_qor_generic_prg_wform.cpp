@@ -305,10 +305,6 @@ void THARTQorGenericPrgWForm::UpdateParameterItem(int index) {
   ParameterDisplay(index);
 }
 
-void THARTQorGenericPrgWForm::UpdateParameterItemsATError(int index, const QString& error) {
-  Items().SetPStatus(index, error.toStdString());
-}
-
 void THARTQorGenericPrgWForm::ParameterDisplay(int number) {
   if (number == kSwVersionParameter || number == kHwCodeParameter) UpdateInfoBox();
   float value = 0;
@@ -363,19 +359,30 @@ void THARTQorGenericPrgWForm::WithPassword(const std::function<void()>& go, cons
   });
 }
 
-int THARTQorGenericPrgWForm::MarkReadableParameters() {
+void THARTQorGenericPrgWForm::MarkReadableParameters() {
+  Items().ClearAll_DownloadUploadCheckedState();
+  for (int i = 0; i < Items().Count(); ++i)
+    if (Transferable(Items()[i])) Items()[i].SetCheckedForDownloadUpload(true);
+}
+
+int THARTQorGenericPrgWForm::SelectMarkedInInstrument(bool withValues) {
   THART_QorGeneric& maker = Maker();
   maker.ClearParamTableChecked();
-  Items().ClearAll_DownloadUploadCheckedState();
-  int marked = 0;
+  int selected = 0;
   for (int i = 0; i < Items().Count(); ++i) {
-    TParameterItem& item = Items()[i];
-    if (!Transferable(item)) continue;
-    item.SetCheckedForDownloadUpload(true);
-    maker.SetParamChecked(item.ParameterNumberID(), true);
-    ++marked;
+    const TParameterItem& item = Items()[i];
+    const int number = item.ParameterNumberID();
+    if (!item.Used() || !item.CheckedForDownloadUpload() || number < 0 || number >= THART_QorGeneric::kParamCount) continue;
+    if (withValues) maker.SetParam(number, item.Value());
+    maker.SetParamChecked(number, true);
+    ++selected;
   }
-  return marked;
+  return selected;
+}
+
+void THARTQorGenericPrgWForm::ClearTransferMarks() {
+  Items().ClearAll_DownloadUploadCheckedState();
+  Maker().ClearParamTableChecked();
 }
 
 void THARTQorGenericPrgWForm::WindowShown() {
@@ -399,7 +406,8 @@ void THARTQorGenericPrgWForm::WindowShown() {
     maker.PrepareGetDeviceStatusBatch();
   else
     maker.ClearBatchList();
-  if (MarkReadableParameters() > 0) maker.AddBatchTo_ParamsRDBatch();
+  MarkReadableParameters();
+  if (SelectMarkedInInstrument(false) > 0) maker.AddBatchTo_ParamsRDBatch();
   FIgnoreEdits = true;
   if (!StartBatch(sys_stat_ReadSettings)) {
     FIgnoreEdits = false;
@@ -419,14 +427,12 @@ void THARTQorGenericPrgWForm::DeviceAnswer(THART_Generic& device, bool accepted)
 
 void THARTQorGenericPrgWForm::AcceptTransferred() {
   Items().AllValuesChangedOKAndClearCheckedStateWhenDownloadUploadStateChecked();
-  Items().ClearAll_DownloadUploadCheckedState();
-  Maker().ClearParamTableChecked();
+  ClearTransferMarks();
 }
 
 void THARTQorGenericPrgWForm::AcceptAll() {
   Items().ValuesChangedOK();
-  Items().ClearAll_DownloadUploadCheckedState();
-  Maker().ClearParamTableChecked();
+  ClearTransferMarks();
   FParameterItemChanged = false;
   FVMT_ItemSettingsChanged = false;
   ClearAllMarks();
@@ -434,8 +440,7 @@ void THARTQorGenericPrgWForm::AcceptAll() {
 
 void THARTQorGenericPrgWForm::AfterParameterRead() {
   RefreshBasicView();
-  Items().ClearAll_DownloadUploadCheckedState();
-  Maker().ClearParamTableChecked();
+  ClearTransferMarks();
 }
 
 void THARTQorGenericPrgWForm::BatchEnded(bool withError, bool cancelled, TSystemStatus status) {
@@ -584,17 +589,7 @@ void THARTQorGenericPrgWForm::AddParameterWrites() {
       QTreeWidgetItem* row = FParameters->RowOf(items[i].ParameterNumberID());
       if (items[i].Used() && row && row->checkState(0) == Qt::Checked) items[i].SetCheckedForDownloadUpload(true);
     }
-  maker.ClearParamTableChecked();
-  int marked = 0;
-  for (int i = 0; i < items.Count(); ++i) {
-    TParameterItem& item = items[i];
-    const int number = item.ParameterNumberID();
-    if (!item.Used() || !item.CheckedForDownloadUpload() || number < 0 || number >= THART_QorGeneric::kParamCount) continue;
-    maker.SetParam(number, item.Value());
-    maker.SetParamChecked(number, true);
-    ++marked;
-  }
-  if (marked > 0) maker.AddBatchTo_ParamsWRBatch();
+  if (SelectMarkedInInstrument(true) > 0) maker.AddBatchTo_ParamsWRBatch();
 }
 
 // ---- buttons of the parameter and table pages ----
@@ -603,18 +598,8 @@ void THARTQorGenericPrgWForm::GetParameters() { FParameters->ParametersGetButton
 void THARTQorGenericPrgWForm::SendParameters() { FParameters->ParametersSendButtonClick(); }
 
 void THARTQorGenericPrgWForm::ReadMarkedParameters() {
-  if (!Network() || AblakTiltva()) return;
-  THART_QorGeneric& maker = Maker();
-  maker.ClearParamTableChecked();
-  int marked = 0;
-  for (int i = 0; i < Items().Count(); ++i) {
-    const TParameterItem& item = Items()[i];
-    if (!item.Used() || !item.CheckedForDownloadUpload() || !Transferable(item)) continue;
-    maker.SetParamChecked(item.ParameterNumberID(), true);
-    ++marked;
-  }
-  if (marked == 0) return;
-  maker.PrepareParamReadBatch();
+  if (!Network() || AblakTiltva() || SelectMarkedInInstrument(false) == 0) return;
+  Maker().PrepareParamReadBatch();
   StartBatch(sys_stat_GETParams);
 }
 
@@ -678,9 +663,8 @@ void THARTQorGenericPrgWForm::DownloadDeviceSettings() {
     GetParameters();
     return;
   }
-  if (MarkReadableParameters() == 0) return;
-  Maker().PrepareParamReadBatch();
-  StartBatch(sys_stat_GETParams);
+  MarkReadableParameters();
+  ReadMarkedParameters();
 }
 
 void THARTQorGenericPrgWForm::SaveSettingsToFile() {

@@ -49,7 +49,6 @@ public:
   void UpdateMessageFields() override;
   // Copies the instrument's value of parameter `index` into the list and the basic view.
   void UpdateParameterItem(int index);
-  void UpdateParameterItemsATError(int index, const QString& error);
 
   // The maker's status text (panel 2).
   QString MakerStatusText() const;
@@ -99,9 +98,13 @@ protected:
   // Runs `go` when the instrument is not locked, or after the device password was given;
   // `cancelled` when the user cancelled the password.
   void WithPassword(const std::function<void()>& go, const std::function<void()>& cancelled = {});
-  // Marks every used parameter of the normal and information groups for reading (and in the
-  // instrument's table); the count marked.
-  int MarkReadableParameters();
+  // Marks every used parameter of the normal and information groups for transfer.
+  void MarkReadableParameters();
+  // Selects the parameters marked for transfer in the instrument's table (with their values, for a
+  // write); the count selected.
+  int SelectMarkedInInstrument(bool withValues);
+  // No parameter stays marked, in the list or in the instrument's table.
+  void ClearTransferMarks();
 
   // ---- hooks of the model windows ----
   // Parameter `number`'s value changed in the list (read, loaded or edited).
@@ -110,8 +113,6 @@ protected:
   virtual void HardwareCodeChanged(float /*value*/) {}
   // The basic view shows the list's values again.
   virtual void RefreshBasicView() {}
-  // The unit texts of the linearisation table's input and output.
-  virtual void ApplyTableUnits() {}
   // The version text shown for P97 and P98.
   virtual QString VersionText(int number, float value) const;
   // A text shown in the information box (descendants name the model and maker).

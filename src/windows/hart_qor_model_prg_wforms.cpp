@@ -122,10 +122,13 @@ void THARTQorModelPrgWForm::ParameterDisplay(int number) {
   FView->ShowParameter(number);
   float value = 0;
   if (number == kSwVersionParameter && Items().GetPValue(number, value)) FView->SetSoftwareVersion(value);
-  if (number == kLinearisationParameter) {
-    int on = 0;
-    SetLinearisationOn(Items().GetPValueATDigit(number, 1, on) && on == 1);
-  }
+  if (number == kLinearisationParameter) FollowLinearisationSwitch();
+}
+
+// Digit 1 of P47 is the instrument's linearisation switch.
+void THARTQorModelPrgWForm::FollowLinearisationSwitch() {
+  int on = 0;
+  SetLinearisationOn(Items().GetPValueATDigit(kLinearisationParameter, 1, on) && on == 1);
 }
 
 void THARTQorModelPrgWForm::HardwareCodeChanged(float value) {
@@ -137,8 +140,7 @@ void THARTQorModelPrgWForm::RefreshBasicView() {
   if (Items().GetPValue(kSwVersionParameter, value)) FView->SetSoftwareVersion(value);
   if (Items().GetPValue(kHwCodeParameter, value)) FView->SetHardwareCode(value);
   FView->ShowAllParameters();
-  int on = 0;
-  SetLinearisationOn(Items().GetPValueATDigit(kLinearisationParameter, 1, on) && on == 1);
+  FollowLinearisationSwitch();
 }
 
 void THARTQorModelPrgWForm::ApplyTableUnits() {

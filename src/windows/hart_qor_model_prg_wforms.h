@@ -30,7 +30,8 @@ protected:
   void ParameterDisplay(int number) override;
   void HardwareCodeChanged(float value) override;
   void RefreshBasicView() override;
-  void ApplyTableUnits() override;
+  // The linearisation table's input and output units follow the view's.
+  void ApplyTableUnits();
   QString ModelName() const override;
   void Detached() override;
 
@@ -41,6 +42,7 @@ private:
   void SetBasicViewPageVisible(QWidget* page, bool on) override;
 
   void AddTableToLinearisationPage();
+  void FollowLinearisationSwitch();
   void AddEchoMapPage();
 
   TQorModel FModel;
