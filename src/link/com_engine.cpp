@@ -3,13 +3,12 @@
 #include "core/format.h"
 #include "link/answer_frame_end.h"
 #include "link/request_refusal.h"
+#include "link/serial_port_settings.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-constexpr int kBigAnswer = 300;  // above this an answer no longer re-arms the gap timer
 
 bool IsPortLostMessage(const std::string& message) {
   return message == "PurgeComm function failed" || message == "WriteFile function failed" ||
@@ -17,6 +16,8 @@ bool IsPortLostMessage(const std::string& message) {
 }
 
 }  // namespace
+
+const char* const kLineNotQuietMessage = "The line does not go quiet (noise, another master, or a wrong bit rate?)";
 
 std::string ComStateText(TComState state) {
   switch (state) {
@@ -32,12 +33,20 @@ std::string ComStateText(TComState state) {
 }
 
 TComEngine::TComEngine(EventLoop& loop, std::unique_ptr<SerialDevice> device)
-    : FComPort(std::make_unique<TLNK330ComPort>(loop, std::move(device))), FTimer(loop), FShadowTime(loop) {
+    : FLoop(loop),
+      FComPort(std::make_unique<TLNK330ComPort>(loop, std::move(device))),
+      FTimer(loop),
+      FShadowTime(loop),
+      FQuietTimer(loop) {
   Create();
 }
 
 TComEngine::TComEngine(EventLoop& loop, SerialDeviceFactory factory)
-    : FComPort(std::make_unique<TLNK330ComPort>(loop, std::move(factory))), FTimer(loop), FShadowTime(loop) {
+    : FLoop(loop),
+      FComPort(std::make_unique<TLNK330ComPort>(loop, std::move(factory))),
+      FTimer(loop),
+      FShadowTime(loop),
+      FQuietTimer(loop) {
   Create();
 }
 
@@ -45,6 +54,7 @@ void TComEngine::Create() {
   FTimer.OnTimer = [this] { AnswerTimerExpired(); };
   FComPort->OnModemLineReleased = [this] { SendHeldFrame(); };
   FShadowTime.OnTimer = [this] { ShadowTimerExpired(); };
+  FQuietTimer.OnTimer = [this] { QuietTimerExpired(); };
   Init();
 
   // The HART line: 1200 bit/s, 8 data bits, odd parity, 1 stop bit; DTR driven by the program and
@@ -84,6 +94,7 @@ TComEngine::~TComEngine() {
   FTimer.OnTimer = nullptr;
   FTimer.SetEnabled(false);
   FShadowTime.SetEnabled(false);
+  FQuietTimer.SetEnabled(false);
   // Unbind before closing: the log and the listeners may be gone already.
   FComPort->OnRxChar = nullptr;
   FComPort->OnModemLineReleased = nullptr;
@@ -99,6 +110,10 @@ TComEngine::~TComEngine() {
 void TComEngine::Init() {
   FTimer.SetEnabled(false);
   FShadowTime.SetEnabled(false);
+  FQuietTimer.SetEnabled(false);
+  FAwaitingQuiet = false;
+  FQuietRequired = false;
+  FDroppedBytes = 0;
   OnError = nullptr;
   FInTransaction = false;
   FMaxRetryCount = 5;
@@ -132,7 +147,11 @@ bool TComEngine::SetComState(TComState state) {
   return alive && transaction == FTransactionSerial;
 }
 
-void TComEngine::NewTransaction() { ++FTransactionSerial; }
+void TComEngine::NewTransaction() {
+  ++FTransactionSerial;
+  FQuietTimer.SetEnabled(false);
+  FAwaitingQuiet = false;
+}
 
 void TComEngine::Log(const std::string& kind, const std::string& text) {
   if (FLogForm) FLogForm->Add_Log(kind, text, LogClass_AutoByClassName);
@@ -161,6 +180,8 @@ void TComEngine::Open() {
   NewTransaction();
   FTerminatedErrorOn = false;
   StopAnswerTimer();
+  FQuietRequired = false;
+  FDroppedBytes = 0;
   FRetryCount = 0;
   FInTransaction = false;
   FRxCount = 0;
@@ -200,8 +221,10 @@ void TComEngine::Close() {
 }
 
 bool TComEngine::Send(const std::uint8_t* buffer, int count, const SecretMask& mask) {
-  if (count <= 0 || !buffer || FComState == cst_TX || FTerminatedErrorOn) {
-    if (FComState == cst_TX) {
+  // A request that waits for a quiet line has not been written: a new one takes its place.
+  const bool sending = FComState == cst_TX && !FAwaitingQuiet;
+  if (count <= 0 || !buffer || sending || FTerminatedErrorOn) {
+    if (sending) {
       Log("ERR", "Error: TX state active!");
       ErrorByDataSend("Error: TX state active!");
     } else {
@@ -229,19 +252,19 @@ bool TComEngine::Send(const std::uint8_t* buffer, int count, const SecretMask& m
 
 bool TComEngine::TransmitStoredFrame() {
   if (!BeginTransaction()) return false;
-  LogStoredFrame("STX");
-  return WriteStoredFrame("Error: 0 byte send (@send)!");
+  return WriteWhenQuiet("STX", "Error: 0 byte send (@send)!");
 }
 
 bool TComEngine::BeginTransaction() {
   NewTransaction();
-  CancelShadow();
   StopAnswerTimer();
   ClearRxBuffer();
   if (!Connected()) {
+    CancelShadow();
     NoPortForSend();
     return false;
   }
+  FNoiseFailure = false;
   FRetryCount = 0;
   FInTransaction = true;
   return SetComState(cst_TX);
@@ -305,7 +328,7 @@ bool TComEngine::EnterWaiting() {
 }
 
 bool TComEngine::ReSendLastFrame() {
-  if (FComState == cst_TX || FTerminatedErrorOn) {
+  if ((FComState == cst_TX && !FAwaitingQuiet) || FTerminatedErrorOn) {
     if (SetComState(cst_FAILED)) ErrorByDataSend("Error: TX state active!");
     return false;
   }
@@ -316,8 +339,106 @@ bool TComEngine::ReSendLastFrame() {
   if (!BeginTransaction()) return false;
   ++FReSendLastFrameNum;
   Log("RETRY", Format("Resend Last frame (Retry num: %d):", {FReSendLastFrameNum}));
-  LogStoredFrame("STX");
-  return WriteStoredFrame("Error: 0 byte send (@send)!");
+  return WriteWhenQuiet("STX", "Error: 0 byte send (@send)!");
+}
+
+bool TComEngine::WriteWhenQuiet(const char* kind, const char* zeroByteMessage) {
+  DropLateBytes();
+  const std::int64_t now = FLoop.NowMs();
+  if (FQuietRequired && now - FQuietSinceMs < FGapTime) {
+    FAwaitingQuiet = true;
+    FQuietKind = kind;
+    FQuietZeroByteMessage = zeroByteMessage;
+    FQuietWaitStartMs = now;
+    FQuietTimer.SetEnabled(false);
+    FQuietTimer.SetInterval(static_cast<int>(std::max<std::int64_t>(1, FQuietSinceMs + FGapTime - now)));
+    FQuietTimer.SetEnabled(true);
+    return true;
+  }
+  return SendStoredFrame(kind, zeroByteMessage);
+}
+
+bool TComEngine::SendStoredFrame(const char* kind, const char* zeroByteMessage) {
+  FAwaitingQuiet = false;
+  FQuietRequired = false;
+  ReportDroppedBytes();
+  LogStoredFrame(kind);
+  return WriteStoredFrame(zeroByteMessage);
+}
+
+void TComEngine::DropLateBytes() {
+  FShadowTime.SetEnabled(false);
+  FDroppedBytes += FShadowCount;
+  FShadowCount = 0;
+  if (!Connected()) return;
+  int fromPort = 0;
+  std::uint8_t bytes[BufferSize];
+  for (int waiting = FComPort->BytesWaiting(); waiting > 0; waiting = FComPort->BytesWaiting()) {
+    const int read = FComPort->Read(bytes, std::min(waiting, BufferSize));
+    if (read <= 0) break;
+    fromPort += read;
+  }
+  if (fromPort == 0) return;
+  FDroppedBytes += fromPort;
+  FQuietRequired = true;
+  FQuietSinceMs = FLoop.NowMs();
+}
+
+void TComEngine::ReportDroppedBytes() {
+  if (FDroppedBytes == 0) return;
+  Log("WARNING", Format("Dropped %d bytes of a late answer.", {FDroppedBytes}));
+  FDroppedBytes = 0;
+}
+
+void TComEngine::QuietTimerExpired() {
+  FQuietTimer.SetEnabled(false);
+  if (!FAwaitingQuiet) return;
+  DropLateBytes();
+  const std::int64_t now = FLoop.NowMs();
+  if (now - FQuietSinceMs >= FGapTime) {
+    SendStoredFrame(FQuietKind, FQuietZeroByteMessage);
+    return;
+  }
+  const std::int64_t cap = FQuietWaitStartMs + LongestFrameMs() + FGapTime;
+  if (now >= cap) {
+    // Bytes kept coming for longer than the longest frame: this try is lost to the noise.
+    FAwaitingQuiet = false;
+    FNoiseFailure = true;
+    ReportDroppedBytes();
+    Log("FERR", Format("The line did not go quiet for %d ms before the request.", {FGapTime}));
+    if (SetComState(cst_TIMEDOUT)) RepeatStep();
+    return;
+  }
+  FQuietTimer.SetInterval(static_cast<int>(std::max<std::int64_t>(1, std::min(FQuietSinceMs + FGapTime, cap) - now)));
+  FQuietTimer.SetEnabled(true);
+}
+
+int TComEngine::LongestFrameMs() const {
+  const int baud = BaudRateValue(FComPort->BaudRate());
+  return kLongestHartAnswer * 11 * 1000 / (baud > 0 ? baud : 1200);
+}
+
+bool TComEngine::AnswerTooLong() const {
+  return FRxCount > kLongestHartAnswer || FLoop.NowMs() - FRxStartMs > LongestFrameMs() + FGapTime;
+}
+
+void TComEngine::ExchangeFailed(bool noise, std::int64_t quietSinceMs) {
+  StopAnswerTimer();
+  ClearRxBuffer();
+  DropLateBytes();
+  FQuietRequired = true;
+  FQuietSinceMs = std::max(FQuietSinceMs, quietSinceMs);
+  FNoiseFailure = FNoiseFailure || noise;
+  if (SetComState(cst_TIMEDOUT)) RepeatStep();
+}
+
+bool TComEngine::AnswerIsOwn(int length) {
+  std::string why;
+  if (AnswerBelongsToRequest(FTxbuffer, FTxCount, FRxBuffer, length, why)) return true;
+  Log("FERR", "Dropped an answer that belongs to another request (" + why + "): " +
+                  (FLogForm ? FLogForm->RXDumpLog(FRxBuffer, FRxCount, FTxMask) : std::string()));
+  ExchangeFailed(false, FLastRxMs);
+  return false;
 }
 
 void TComEngine::SendHeldFrame() {
@@ -328,6 +449,11 @@ void TComEngine::SendHeldFrame() {
 
 void TComEngine::LastFrameDiscard() {
   FHeldForModemCommand = false;
+  if (FInTransaction) {
+    // Its answer may still come: the next request waits for a quiet line.
+    FQuietRequired = true;
+    FQuietSinceMs = FLoop.NowMs();
+  }
   NewTransaction();
   StopAnswerTimer();
   FInTransaction = false;
@@ -371,25 +497,35 @@ void TComEngine::ReportShadow() {
 
 void TComEngine::PortRxChar(int count) {
   if (count <= 0) return;
+  if (FAwaitingQuiet) {
+    DropLateBytes();  // a late answer or noise: the request waits until the line is quiet
+    return;
+  }
   if (FComState != cst_RX) StopAnswerTimer();
   if (FComState == cst_WAIT) {
     if (!SetComState(cst_RX)) return;  // a listener gave the transaction up or started another
+    FRxStartMs = FLoop.NowMs();
     ArmAnswerTimer();
   }
   if (FComState == cst_RX) {
-    if (FRxCount + count > BufferSize) {
-      // Overflow: the collection restarts with the new bytes; the timer keeps its last arming.
-      FRxCount = static_cast<std::uint16_t>(FComPort->Read(FRxBuffer, std::min(count, BufferSize)));
-    } else {
-      FRxCount = static_cast<std::uint16_t>(FRxCount + FComPort->Read(FRxBuffer + FRxCount, count));
-      if (FRxCount <= kBigAnswer) ArmAnswerTimer();
+    // Read no more than the buffer holds, whatever the notification claims.
+    FRxCount = static_cast<std::uint16_t>(FRxCount + FComPort->Read(FRxBuffer + FRxCount, std::min(count, BufferSize - FRxCount)));
+    FLastRxMs = FLoop.NowMs();
+    if (AnswerTooLong()) {
+      // Noise, a burst or a wrong bit rate: no HART answer is this long. The try has failed,
+      // and the next one waits until the line is quiet.
+      Log("FERR", Format("The answer grew longer than any HART frame (%d bytes in %d ms): dropped.",
+                         {FRxCount + FComPort->BytesWaiting(), static_cast<int>(FLoop.NowMs() - FRxStartMs)}));
+      ExchangeFailed(true, FLoop.NowMs());
+      return;
     }
+    ArmAnswerTimer();
     if (FEndAnswerAtLastByte) {
       // The answer says its own length: with its check byte in, it ends now. An answer that
       // never completes (a lost byte, a damaged byte count or check byte) ends at the gap.
       if (const int length = CompleteAnswerLength(FRxBuffer, FRxCount)) {
         StopAnswerTimer();
-        DeliverAnswer(length);
+        if (AnswerIsOwn(length)) DeliverAnswer(length);
       }
     }
   } else if (FComState == cst_IDLE) {
@@ -406,6 +542,8 @@ void TComEngine::PortRxChar(int count) {
 }
 
 bool TComEngine::KeepUnsolicited(const std::uint8_t* bytes, int count) {
+  FQuietRequired = true;
+  FQuietSinceMs = FLoop.NowMs();
   const int take = std::min(count, BufferSize - FShadowCount);
   std::memcpy(FShadow_buffer + FShadowCount, bytes, static_cast<size_t>(take));
   FShadowCount = static_cast<std::uint16_t>(FShadowCount + take);
@@ -438,11 +576,13 @@ void TComEngine::DeliverAnswer(int length) {
 void TComEngine::AnswerTimerExpired() {
   StopAnswerTimer();
   switch (FComState) {
-    case cst_RX:
-      DeliverAnswer(FRxCount);
+    case cst_RX: {
+      const int length = CompleteAnswerLength(FRxBuffer, FRxCount);
+      if (length == 0 || AnswerIsOwn(length)) DeliverAnswer(FRxCount);
       break;
+    }
     case cst_WAIT:
-      if (SetComState(cst_TIMEDOUT)) RepeatStep();
+      ExchangeFailed(false, FLoop.NowMs());
       break;
     default:
       SetComState(cst_IDLE);
@@ -463,15 +603,15 @@ void TComEngine::RepeatStep() {
       NoPortForSend();
       return;
     }
-    LogStoredFrame("RETRY");
-    WriteStoredFrame("Error: 0 byte send (@resend)!");
+    WriteWhenQuiet("RETRY", "Error: 0 byte send (@resend)!");
     return;
   }
   FInTransaction = false;
+  const char* message = FNoiseFailure ? kLineNotQuietMessage : "No answer!";
   if (!SetComState(cst_FAILED)) return;
-  Log("FERR", "No answer!");
+  Log("FERR", message);
   if (!SetComState(cst_IDLE)) return;
-  if (OnError) OnError(this, "No answer!");
+  if (OnError) OnError(this, message);
 }
 
 void TComEngine::ShadowTimerExpired() {

@@ -4,8 +4,16 @@
 // byte (WaitTimeout + repeats x 100 ms), collects the answer until
 // the line is quiet (GapTime + repeats x 50 ms) and hands the bytes to its owner. It repeats the
 // request when no answer comes, reports bytes that arrive on an idle line, logs every step, and
-// turns the loss of the port into one terminal error. Of HART framing it knows only where an
-// answer ends (its byte count), used when the answer is to end at its last byte.
+// turns the loss of the port into one terminal error. Of HART framing it knows where an answer
+// ends (its byte count), used when the answer is to end at its last byte, and whether a complete
+// answer belongs to the request (its address and command): one that does not is a failed exchange.
+//
+// An answer can come late. After an exchange that ended without an answer of its own (a time-out,
+// an answer to another request, an answer longer than any frame) the next request, repeat or new,
+// waits until the line has been quiet for the gap time; bytes that arrive meanwhile, or on an idle
+// line, are dropped before it is written and logged once. A line that never goes quiet within
+// the time of the longest frame fails the try; when the repeats are used up the owner hears
+// kLineNotQuietMessage instead of "No answer!".
 #include "core/event.h"
 #include "core/event_loop.h"
 #include "core/life_token.h"
@@ -22,6 +30,10 @@
 enum TComState { cst_IDLE, cst_TX, cst_WAIT, cst_RX, cst_READY, cst_TIMEDOUT, cst_FAILED };
 
 std::string ComStateText(TComState state);
+
+// The owner's error when the repeats ended because the line never fell quiet or carried only
+// answers longer than any HART frame.
+extern const char* const kLineNotQuietMessage;
 
 class TComEngine {
 public:
@@ -152,6 +164,27 @@ private:
   // Writes the request that waited for a modem command to finish.
   void SendHeldFrame();
 
+  // The request is written once the line has been quiet long enough (at once when nothing asks
+  // for quiet); `kind` is the log class of its dump. False when the write failed.
+  bool WriteWhenQuiet(const char* kind, const char* zeroByteMessage);
+  // Logs the dump under `kind` and writes the stored request.
+  bool SendStoredFrame(const char* kind, const char* zeroByteMessage);
+  // Reads and drops whatever the port holds and whatever the idle line brought (counted for the
+  // one log line before the next request); the line is quiet only from now.
+  void DropLateBytes();
+  void ReportDroppedBytes();
+  // Ends the exchange without an answer of its own: the next write waits until the line has been
+  // quiet for the gap since `quietSinceMs` (or a later byte), and the request is repeated (or the
+  // owner told) as after a time-out.
+  void ExchangeFailed(bool noise, std::int64_t quietSinceMs);
+  // The answer collected so far is longer (in bytes or time) than any HART frame.
+  bool AnswerTooLong() const;
+  // Whether the complete answer of `length` bytes answers the stored request; one that does not
+  // is logged and ends the exchange as failed.
+  bool AnswerIsOwn(int length);
+  int LongestFrameMs() const;
+  void QuietTimerExpired();
+
   void PortRxChar(int count);
   void AnswerTimerExpired();
   void ShadowTimerExpired();
@@ -161,6 +194,7 @@ private:
   void PortBeforeClose();
   void PortAfterClose();
 
+  EventLoop& FLoop;
   LifeToken FLife;
   std::uint64_t FTransactionSerial = 0;
   // The transaction whose request is leaving in the background (0: none), and the message for
@@ -177,6 +211,18 @@ private:
   std::uint16_t FTxCount = 0;
   SecretMask FTxMask;
   TMyTimer FShadowTime;
+  // Waiting for a quiet line before the stored request is written.
+  TMyTimer FQuietTimer;
+  bool FAwaitingQuiet = false;
+  const char* FQuietKind = "STX";
+  const char* FQuietZeroByteMessage = "";
+  bool FQuietRequired = false;          // the last exchange ended without its own answer
+  std::int64_t FQuietSinceMs = 0;       // the line's last stray byte or the failed exchange's end
+  std::int64_t FQuietWaitStartMs = 0;
+  bool FNoiseFailure = false;           // a try of this transaction failed on a line never quiet
+  int FDroppedBytes = 0;                // dropped since the last request was written
+  std::int64_t FRxStartMs = 0;          // the first byte of the answer being collected
+  std::int64_t FLastRxMs = 0;           // its last byte
   std::uint8_t FShadow_buffer[BufferSize] = {};
   std::uint16_t FShadowCount = 0;
   bool FInTransaction = false;

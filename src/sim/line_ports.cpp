@@ -14,7 +14,10 @@ SerialDeviceFactory LinePorts::Factory() {
     if (name == DemoPortName) {
       if (!demoLine_) demoLine_ = MakeDemoLine();
       auto wire = std::make_unique<SimWire>(loop_, *demoLine_);
+      // Like a real line: the request leaves at 1200 bit/s, and the answer's wait starts only
+      // once its last byte is out.
       wire->SetPacing(SimWire::TPacing::Paced);
+      wire->SetSendInBackground(true);
       return wire;
     }
     // "hart-ip://..." (UDP) and "hart-ip+tcp://..." (TCP) open a HART-IP connection.

@@ -13,6 +13,8 @@ struct SimFaults {
   int ChunkSize = 0;            // > 0: the answer is sent in pieces of this many bytes ...
   int ChunkPauseMs = 0;         // ... with this pause between the pieces
   int ExtraDelayMs = 0;         // added to the instrument's turnaround
+  int AddressOffset = 0;        // added to the last address byte of the answer (check byte fits)
+  int CommandOffset = 0;        // added to the command byte of the answer (check byte fits)
   // How many answers the faults affect before they clear themselves; -1 means all of them.
   // A silent instrument counts each request it ignores as one answer.
   int Answers = -1;

@@ -133,13 +133,19 @@ std::optional<SimAnswer> SimInstrument::Answer(const SimRequest& request, std::i
   AfterAnswer(request, reply);
   if (reply.After) reply.After();
 
-  if (faults.ByteCountExtra != 0) {
-    // The byte count follows the delimiter, the address and the command.
+  {
+    // The address ends before the command, which comes before the byte count; a changed byte
+    // takes the check byte along, so the frame stays sound.
     const std::size_t delimiter = frame.Preambles;
-    const std::size_t at = delimiter + (answer.Bytes[delimiter] & 0x80 ? 5 : 1) + 2;
-    const std::uint8_t changed = static_cast<std::uint8_t>(answer.Bytes[at] + faults.ByteCountExtra);
-    answer.Bytes.back() ^= static_cast<std::uint8_t>(answer.Bytes[at] ^ changed);
-    answer.Bytes[at] = changed;
+    const std::size_t command = delimiter + (answer.Bytes[delimiter] & 0x80 ? 5 : 1) + 1;
+    auto change = [&answer](std::size_t at, int by) {
+      const std::uint8_t changed = static_cast<std::uint8_t>(answer.Bytes[at] + by);
+      answer.Bytes.back() ^= static_cast<std::uint8_t>(answer.Bytes[at] ^ changed);
+      answer.Bytes[at] = changed;
+    };
+    if (faults.AddressOffset != 0) change(command - 1, faults.AddressOffset);
+    if (faults.CommandOffset != 0) change(command, faults.CommandOffset);
+    if (faults.ByteCountExtra != 0) change(command + 1, faults.ByteCountExtra);
   }
   if (faults.WrongCheckByte) answer.Bytes.back() ^= 0x5A;
   if (faults.DropByteAt >= 0 && faults.DropByteAt < static_cast<int>(answer.Bytes.size()))

@@ -66,7 +66,7 @@ TEST_F(ComEngineOnSimLine, AnInstrumentAnswersOnceWithRTSKeyedAndDTRHigh) {
 
 TEST_F(ComEngineOnSimLine, SilenceEndsInNoAnswerAndALostPortTerminatesOnce) {
   ASSERT_TRUE(SendCommand0(9));  // nobody at address 9
-  loop.Advance(7500);
+  loop.Advance(12000);
   EXPECT_EQ(6u, wire->Writes().size());
   EXPECT_THAT(errors, ::testing::ElementsAre("No answer!"));
 

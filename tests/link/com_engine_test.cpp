@@ -8,7 +8,9 @@
 #include <memory>
 
 using ::testing::ElementsAre;
+using ::testing::Contains;
 using ::testing::ElementsAreArray;
+using ::testing::StartsWith;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -50,9 +52,10 @@ protected:
 
 TEST_F(ComEngineTest, WithoutAnswerTheRequestIsWrittenSixTimesThenNoAnswer) {
   ASSERT_TRUE(SendFrame());
-  loop.Advance(7499);
-  // Waits for the first byte grow by 100 ms per repeat: 1000, 1100, ... 1500.
-  EXPECT_THAT(device->writeTimes, ElementsAre(0, 1000, 2100, 3300, 4600, 6000));
+  loop.Advance(9999);
+  // Waits for the first byte grow by 100 ms per repeat: 1000, 1100, ... 1500; after each the
+  // line must stay quiet for the gap (500 ms) before the repeat, so a late answer is never taken.
+  EXPECT_THAT(device->writeTimes, ElementsAre(0, 1500, 3100, 4800, 6600, 8500));
   for (const Bytes& written : device->writes) EXPECT_EQ(frame, written);
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(cst_WAIT, engine->ComState());
@@ -71,7 +74,7 @@ TEST_F(ComEngineTest, WithoutAnswerTheRequestIsWrittenSixTimesThenNoAnswer) {
 
 TEST_F(ComEngineTest, RepeatsLengthenTheFirstByteWaitAndTheGap) {
   ASSERT_TRUE(SendFrame());
-  loop.Advance(1000 + 1100);  // two repeats used up; the third wait is 1200 ms
+  loop.Advance(1000 + 500 + 1100 + 500);  // two repeats used up; the third wait is 1200 ms
   ASSERT_EQ(2, engine->RetryCount());
   loop.Advance(1199);
   device->Receive({0xFF, 0xFF});
@@ -81,7 +84,7 @@ TEST_F(ComEngineTest, RepeatsLengthenTheFirstByteWaitAndTheGap) {
   EXPECT_TRUE(answers.empty());
   loop.Advance(1);
   ASSERT_THAT(answers, ElementsAre(Bytes{0xFF, 0xFF, 0x06, 0x80}));
-  EXPECT_EQ(2100 + 1199 + 599 + 600, answerTimes[0]);
+  EXPECT_EQ(3100 + 1199 + 599 + 600, answerTimes[0]);
   EXPECT_EQ(3u, device->writes.size());
 }
 
@@ -111,14 +114,81 @@ TEST_F(ComEngineTest, AnAnswerInPiecesIsDeliveredOnceAfterTheGap) {
   EXPECT_EQ(1u, device->writes.size());
 }
 
-TEST_F(ComEngineTest, LongAnswersStopReArmingTheGapAbove300Bytes) {
+// A line that never goes quiet (noise, a burst-mode instrument, a wrong bit rate) never keeps the
+// engine receiving: an answer ends as a failed try when it grows past the longest HART frame in
+// bytes or in time, the repeat waits for a quiet line no longer than that time, and when the
+// repeats are used up the owner hears that the line does not go quiet.
+TEST_F(ComEngineTest, ALineThatNeverGoesQuietEndsTheTransactionInBoundedTime) {
+  struct Stream {
+    const char* name;
+    int everyMs;
+    int bytes;
+  };
+  for (const Stream& stream : {Stream{"fast", 10, 64}, Stream{"a byte every 100 ms", 100, 1}}) {
+    SCOPED_TRACE(stream.name);
+    engine->SetMaxRetryCount(1);
+    errors.clear();
+    answers.clear();
+    log.lines.clear();
+    const std::size_t writesBefore = device->writes.size();
+    const EventLoop::Handle noise =
+        loop.StartTimer(stream.everyMs, true, [&] { device->Receive(Bytes(static_cast<std::size_t>(stream.bytes), 0x55)); });
+    ASSERT_TRUE(SendFrame());
+    const std::int64_t start = loop.NowMs();
+    ASSERT_TRUE(loop.RunUntil([&] { return !errors.empty(); }, 60000));
+    loop.StopTimer(noise);
+    EXPECT_THAT(errors, ElementsAre(kLineNotQuietMessage));
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(cst_IDLE, engine->ComState());
+    // The first answer fails within the longest frame's time (300 bytes at 1200 bit/s) and the
+    // gap; the repeat is never written into the noise.
+    EXPECT_LE(loop.NowMs() - start, 2 * (2750 + 500) + 1500);
+    EXPECT_EQ(writesBefore + 1, device->writes.size());
+    EXPECT_EQ("FERR|" + std::string(kLineNotQuietMessage), log.lines.back());
+    loop.Advance(2000);  // the noise has stopped: the line is usable again
+    device->writes.clear();
+    ASSERT_TRUE(SendFrame());
+    loop.Advance(600);
+    device->Receive(answer);
+    loop.Advance(500);
+    EXPECT_THAT(answers, ElementsAre(answer));
+  }
+}
+
+// An answer whose address or command is not the request's is somebody else's (a late answer, a
+// burst frame, another master's slave): dropped, and the request repeated after a quiet gap.
+TEST_F(ComEngineTest, AnAnswerToAnotherRequestIsDroppedAndTheRequestRepeated) {
+  const Bytes otherCommand{0xFF, 0xFF, 0x06, 0x80, 0x01, 0x00, 0x87};
+  const Bytes otherAddress{0xFF, 0xFF, 0x06, 0x81, 0x00, 0x00, 0x87};
+  const Bytes burstBitSet{0xFF, 0xFF, 0x06, 0xC0, 0x00, 0x00, 0xC6};
+  for (const bool atLastByte : {false, true}) {
+    SCOPED_TRACE(atLastByte ? "ended at the last byte" : "ended by the gap");
+    engine->SetEndAnswerAtLastByte(atLastByte);
+    for (const Bytes& foreign : {otherCommand, otherAddress}) {
+      answers.clear();
+      log.lines.clear();
+      device->writes.clear();
+      ASSERT_TRUE(SendFrame());
+      loop.Advance(100);
+      device->Receive(foreign);
+      loop.Advance(499);
+      EXPECT_TRUE(answers.empty());
+      ASSERT_EQ(1u, device->writes.size());  // the repeat waits until the line has been quiet
+      loop.Advance(1);
+      ASSERT_EQ(2u, device->writes.size());
+      EXPECT_THAT(log.lines, Contains(StartsWith("FERR|Dropped an answer that belongs to another request (")));
+      loop.Advance(100);
+      device->Receive(answer);
+      loop.Advance(600);  // the repeat's gap: 500 + 50 ms
+      EXPECT_THAT(answers, ElementsAre(answer));
+    }
+  }
+  // The burst-mode bit of an answer's address does not make it another instrument's.
+  answers.clear();
   ASSERT_TRUE(SendFrame());
-  device->Receive(Bytes(301, 0x11));
-  loop.Advance(400);
-  device->Receive(Bytes(10, 0x22));  // does not push the end of the answer further
-  loop.Advance(100);
-  ASSERT_EQ(1u, answers.size());
-  EXPECT_EQ(311u, answers[0].size());
+  device->Receive(burstBitSet);
+  loop.Advance(500);
+  EXPECT_THAT(answers, ElementsAre(burstBitSet));
 }
 
 TEST_F(ComEngineTest, BytesOnAnIdleLineAreReportedOnceAGapAfterTheFirst) {
@@ -134,15 +204,41 @@ TEST_F(ComEngineTest, BytesOnAnIdleLineAreReportedOnceAGapAfterTheFirst) {
   EXPECT_TRUE(answers.empty());
 }
 
-TEST_F(ComEngineTest, ASendBeforeTheGapDropsIdleBytesSilently) {
+TEST_F(ComEngineTest, ASendBeforeTheGapDropsIdleBytesWithOneLineAndWaitsForAQuietLine) {
   device->Receive({0x01, 0x02});
   loop.Advance(100);
   ASSERT_TRUE(SendFrame());
+  EXPECT_TRUE(device->writes.empty());
+  loop.Advance(399);
+  EXPECT_TRUE(device->writes.empty());
+  loop.Advance(1);  // quiet for the gap since the last stray byte
+  ASSERT_EQ(1u, device->writes.size());
   loop.Advance(450);
   device->Receive(answer);
   loop.Advance(500);
   EXPECT_THAT(answers, ElementsAre(answer));
-  for (const std::string& line : log.lines) EXPECT_EQ(std::string::npos, line.find("Undefined")) << line;
+  EXPECT_THAT(log.lines, ElementsAre("WARNING|Dropped 2 bytes of a late answer.", "STX|OutFrame: 02 80 00 00 [82] ",
+                                     "ACK|InputFrame: ff ff 06 80 00 00 [86] "));
+}
+
+// After a time-out the repeat waits until the line has been quiet for the gap: an answer that
+// comes late delays it and is dropped, and the repeat's own answer is the one taken.
+TEST_F(ComEngineTest, ALateAnswerDelaysTheRepeatAndNeverBecomesItsAnswer) {
+  ASSERT_TRUE(SendFrame());
+  loop.Advance(1000 + 300);  // timed out; quiet for 300 of the 500 ms gap
+  device->Receive(answer);   // the late answer
+  loop.Advance(499);
+  EXPECT_EQ(1u, device->writes.size());
+  loop.Advance(1);
+  ASSERT_EQ(2u, device->writes.size());
+  EXPECT_EQ(1800, device->writeTimes[1]);
+  EXPECT_TRUE(answers.empty());
+  loop.Advance(200);
+  const Bytes own{0xFF, 0xFF, 0x06, 0x80, 0x00, 0x01, 0x55, 0xD2};
+  device->Receive(own);
+  loop.Advance(600);  // the repeat's gap: 500 + 50 ms
+  EXPECT_THAT(answers, ElementsAre(own));
+  EXPECT_THAT(log.lines, Contains("WARNING|Dropped 7 bytes of a late answer."));
 }
 
 TEST_F(ComEngineTest, RefusedSends) {
@@ -184,7 +280,7 @@ TEST_F(ComEngineTest, WritesThatFallShort) {
 
   // A repeat that writes nothing names the repeat.
   device->writeResult = 0;
-  loop.Advance(1000);
+  loop.Advance(1500);
   EXPECT_EQ("Error: 0 byte send (@resend)!", sendErrors.back());
   EXPECT_EQ(cst_FAILED, engine->ComState());
   loop.Advance(10000);
@@ -205,10 +301,11 @@ TEST_F(ComEngineTest, TheFirstByteWaitStartsWhenAFrameSentInTheBackgroundHasLeft
   EXPECT_EQ(cst_WAIT, engine->ComState());
 
   // Every repeat waits for its frame to leave before its wait starts: 100 ms later each time
-  // than with a device that sends before Write returns.
-  loop.Advance(8000 - 1);
-  EXPECT_THAT(device->writeTimes, ElementsAre(0, 1100, 2300, 3600, 5000, 6500));
-  EXPECT_THAT(device->rtsDropTimes, ElementsAre(100, 1200, 2400, 3700, 5100, 6600));
+  // than with a device that sends before Write returns (and the quiet gap of 500 ms after each
+  // time-out).
+  loop.Advance(10600 - 100 - 1);
+  EXPECT_THAT(device->writeTimes, ElementsAre(0, 1600, 3300, 5100, 7000, 9000));
+  EXPECT_THAT(device->rtsDropTimes, ElementsAre(100, 1700, 3400, 5200, 7100, 9100));
   EXPECT_TRUE(errors.empty());
   loop.Advance(1);
   EXPECT_THAT(errors, ElementsAre("No answer!"));
@@ -216,7 +313,9 @@ TEST_F(ComEngineTest, TheFirstByteWaitStartsWhenAFrameSentInTheBackgroundHasLeft
   EXPECT_THAT(log.lines, ElementsAre("STX|" + dump, "RETRY|" + dump, "RETRY|" + dump, "RETRY|" + dump,
                                      "RETRY|" + dump, "RETRY|" + dump, "FERR|No answer!"));
 
-  // The answer to a frame that has left is taken as always.
+  // The answer to a frame that has left is taken as always (once the line has been quiet for the
+  // gap after the last time-out).
+  loop.Advance(500);
   ASSERT_TRUE(SendFrame());
   EXPECT_FALSE(engine->Send(frame.data(), static_cast<int>(frame.size())));  // the line is busy
   EXPECT_EQ("Error: TX state active!", sendErrors.back());
@@ -288,7 +387,7 @@ TEST_F(ComEngineTest, MaxRetryCountAcceptsOnlyValuesBelowTen) {
 
 TEST_F(ComEngineTest, ReSendLastFrameStartsAFreshTransactionAndCounts) {
   ASSERT_TRUE(SendFrame());
-  loop.Advance(1000);  // one repeat used
+  loop.Advance(1500);  // one repeat used
   EXPECT_TRUE(engine->ReSendLastFrame());
   EXPECT_EQ(0, engine->RetryCount());
   EXPECT_TRUE(engine->ReSendLastFrame());
@@ -297,8 +396,8 @@ TEST_F(ComEngineTest, ReSendLastFrameStartsAFreshTransactionAndCounts) {
                                      "RETRY|Resend Last frame (Retry num: 1):", "STX|OutFrame: 02 80 00 00 [82] ",
                                      "RETRY|Resend Last frame (Retry num: 2):", "STX|OutFrame: 02 80 00 00 [82] "));
   EXPECT_EQ(4u, device->writes.size());
-  loop.Advance(999);
-  EXPECT_EQ(4u, device->writes.size());  // the wait restarted at the first-try length
+  loop.Advance(1499);
+  EXPECT_EQ(4u, device->writes.size());  // the wait restarted at the first-try length (and the gap)
   loop.Advance(1);
   EXPECT_EQ(5u, device->writes.size());
   ASSERT_TRUE(SendFrame());
@@ -310,7 +409,7 @@ TEST_F(ComEngineTest, ASendWhileWaitingAbandonsTheOldTransaction) {
   loop.Advance(900);
   const Bytes second{0x02, 0x81, 0x01, 0x00, 0x82};
   ASSERT_TRUE(engine->Send(second.data(), static_cast<int>(second.size())));
-  loop.Advance(999);
+  loop.Advance(1499);
   EXPECT_EQ(2u, device->writes.size());
   loop.Advance(1);
   ASSERT_EQ(3u, device->writes.size());
@@ -357,23 +456,27 @@ TEST_F(ComEngineTest, OtherPortFailuresOnlyLeaveALogLineAndLossWithoutListenerSt
 
 TEST_F(ComEngineTest, ReceiveCountsAreNeitherNarrowedNorTrustedBeyondTheBuffer) {
   // 10 bytes held; a notification claims 65541 bytes (5 after a 16-bit wrap) while 20 arrived:
-  // the collection restarts with the new bytes, all of them read.
+  // the 20 are read and follow the 10.
   ASSERT_TRUE(SendFrame());
   device->Receive(Bytes(10, 0xAA));
   device->ReceiveClaiming(Bytes(20, 0xBB), 65536 + 5);
   loop.Advance(500);
   ASSERT_EQ(1u, answers.size());
-  EXPECT_EQ(Bytes(20, 0xBB), answers[0]);
+  Bytes expected(10, 0xAA);
+  expected.insert(expected.end(), 20, 0xBB);
+  EXPECT_EQ(expected, answers[0]);
   for (int request : device->readRequests) EXPECT_LE(request, TComEngine::BufferSize);
 
-  // More than the buffer in one go: exactly 1024 bytes are kept, the rest stays queued.
+  // More than the buffer in one go: no read asks for more than the buffer holds, and an answer
+  // that long is no answer: it is dropped whole and the request repeated.
   device->readRequests.clear();
   ASSERT_TRUE(SendFrame());
   device->Receive(Bytes(1500, 0xCC));
+  EXPECT_TRUE(device->input.empty());
   loop.Advance(500);
-  ASSERT_EQ(2u, answers.size());
-  EXPECT_EQ(1024u, answers[1].size());
-  EXPECT_THAT(device->readRequests, ElementsAre(1024));
+  EXPECT_EQ(1u, answers.size());
+  for (int request : device->readRequests) EXPECT_LE(request, TComEngine::BufferSize);
+  EXPECT_THAT(log.lines, Contains(StartsWith("FERR|The answer grew longer than any HART frame (1500 bytes")));
 }
 
 TEST_F(ComEngineTest, IdleBytesBeyondTheBufferAreReportedAtOnceAndDropped) {
@@ -398,7 +501,7 @@ TEST_F(ComEngineTest, SecretBytesAreMaskedInEveryDumpButSentAsTheyAre) {
   SecretMask mask;
   mask.Mark(8, 4);
   ASSERT_TRUE(engine->Send(request.data(), static_cast<int>(request.size()), mask));
-  loop.Advance(1000);
+  loop.Advance(1500);
   EXPECT_TRUE(engine->ReSendLastFrame());
   for (const Bytes& written : device->writes) EXPECT_EQ(request, written);
   int dumps = 0;

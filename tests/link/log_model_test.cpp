@@ -170,7 +170,7 @@ TEST_F(LogModelTest, TheEngineLogsIntoTheModelWithSecretsMasked) {
   SecretMask mask;
   mask.Mark(3, 4);
   ASSERT_TRUE(engine.Send(request.data(), static_cast<int>(request.size()), mask));
-  loop.Advance(1000);
+  loop.Advance(1500);  // timed out, and the line quiet for the gap: repeated
   EXPECT_EQ(request, device->writes.at(0));
   const TLogLine& last = model.Lines().back();
   EXPECT_EQ("RETRY", last.ClassName);

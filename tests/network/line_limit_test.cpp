@@ -26,6 +26,11 @@ const FaultCase kFaults[] = {
     {"trailing bytes after a complete answer", [](SimFaults& f) { f.TrailingBytes = {0x00, 0xFF, 0x06}; }, "", 0},
     {"silence", [](SimFaults& f) { f.Silent = true; f.Answers = 2; }, "No answer!", 0},  // asked twice
     {"busy", [](SimFaults& f) { f.Busy = true; }, "DEVICE BUSY!", 1},
+    // A late answer is dropped while the repeat waits for a quiet line; it never answers the
+    // repeat or the next request.
+    {"an answer later than the first-byte timeout", [](SimFaults& f) { f.ExtraDelayMs = 900; }, "", 0},
+    {"an answer from another address", [](SimFaults& f) { f.AddressOffset = 1; }, "", 0},
+    {"an answer to another command", [](SimFaults& f) { f.CommandOffset = 1; }, "", 0},
     {"an answer in pieces with pauses shorter than the gap",
      [](SimFaults& f) {
        f.ChunkSize = 5;
