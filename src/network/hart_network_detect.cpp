@@ -106,9 +106,16 @@ void THARTNetwork::DetectReceived(const std::uint8_t* buffer, std::uint16_t coun
     if (Raise(OnErrorByDeviceDetect, DeviceCount(), std::string("Frame error"), false) && step.Ok()) DetectNext();
     return;
   }
-  Log("ERR", "Error by device detect...");
+  // The frame passed, but its data could not be taken: too short for command 0.
+  const std::uint8_t* payload = nullptr;
+  int dataBytes = 0;
+  probe.GetInboundFrame(payload, dataBytes);
+  const std::string error = result == cerr_SLAVEERROR
+                                ? Format("The answer is too short for command 0 (%d data bytes)", {dataBytes})
+                                : std::string("Unknown error");
+  Log("ERR", "Error by device detect: " + error);
   if (!DetectProgress(detectindex, f_notfound) || !step.Ok()) return;
-  if (Raise(OnErrorByDeviceDetect, DeviceCount(), std::string("Unknow error"), false) && step.Ok()) DetectNext();
+  if (Raise(OnErrorByDeviceDetect, DeviceCount(), error, false) && step.Ok()) DetectNext();
 }
 
 bool THARTNetwork::DetectAddFound() {

@@ -502,6 +502,11 @@ void THARTNetwork::PollEndTurn() {
       if (!PollProgress(previous, FPollingCmdIndex, kPollStateTurnPartial) || !step.Ok()) return;
     }
   }
+  if (FPollingCancelRequest) {
+    // Asked to stop at the end of this turn (a listener counting turns): no request of the next.
+    StopPolling(false);
+    return;
+  }
   if (FPollingPositionMoved) {
     // A listener took the instrument off the list: polling has already moved to its successor.
     FPollingPositionMoved = false;

@@ -78,10 +78,10 @@ TEST_F(HartctlFiles, AnEditedFileWritesOnlyWhatChanged) {
   int status = -1;
   EXPECT_EQ("saved=59 file=" + File("ue.csv") + "\n", Params(0, "--save " + File("ue.csv"), &status));
   ASSERT_EQ(0, status);
-  EXPECT_EQ("written=0\n", Params(0, "--load " + File("ue.csv"), &status));
+  EXPECT_EQ("written=0 refused=0\n", Params(0, "--load " + File("ue.csv"), &status));
   EXPECT_EQ(0, status);
   Replace("ue.csv", "P20,1,2\r\n", "P20,1,5\r\n");
-  EXPECT_EQ("written=1\n", Params(0, "--load " + File("ue.csv"), &status));
+  EXPECT_EQ("written=1 refused=0\n", Params(0, "--load " + File("ue.csv"), &status));
   EXPECT_EQ(0, status);
   EXPECT_THAT(Params(0, "--list"), HasSubstr("P20 value=5 unit="));
 }
@@ -90,7 +90,7 @@ TEST_F(HartctlFiles, OwnAndTextFormsLoadBackUnchanged) {
   for (const char* name : {"hl.par", "hl.txt", "hl.xml"}) {
     int status = -1;
     EXPECT_EQ("saved=14 file=" + File(name) + "\n", Params(3, "--save " + File(name) + " --crc", &status)) << name;
-    EXPECT_EQ("written=0\n", Params(3, "--load " + File(name), &status)) << name;
+    EXPECT_EQ("written=0 refused=0\n", Params(3, "--load " + File(name), &status)) << name;
     EXPECT_EQ(0, status) << name;
   }
   EXPECT_THAT(Text("hl.par"), Not(HasSubstr("<CRC_Checksum />")));
@@ -145,7 +145,9 @@ TEST_F(HartctlLockedFiles, APasswordComesFromAFileOrTheEnvironmentAndIsNeverShow
   const Case cases[] = {
       {"env -u HARTCTL_PASSWORD", "", "5", 1, "locked by a password: give it with --password-file"},
       {"env -u HARTCTL_PASSWORD", "--password-file " + File("missing-pin"), "5", 1, "cannot be read"},
-      {"env -u HARTCTL_PASSWORD", "--password-file " + File("wrong-pin"), "5", 1, "refused 1 of the 1 writes"},
+      // The counts say what happened and the reason is the password, not a bare count.
+      {"env -u HARTCTL_PASSWORD", "--password-file " + File("wrong-pin"), "5", 1,
+       "written=0 refused=1\nhartctl: The instrument refused the password in " + File("wrong-pin")},
       {"env HARTCTL_PASSWORD=12x", "", "5", 1, "must be a number from 0 to 9999"},
       {"env -u HARTCTL_PASSWORD", "--password-file " + File("pin"), "5", 0, "written=1"},
       {"env HARTCTL_PASSWORD=4711", "", "7", 0, "written=1"},
@@ -175,7 +177,7 @@ TEST_F(HartctlFiles, TableMovesBetweenInstrumentsAndEchoMapIsSaved) {
   int status = -1;
   const std::string table = "table " + path + " --address ";
   EXPECT_EQ("saved=4 file=" + File("t.csv") + "\n", Ctl(table + "0 --save " + File("t.csv"), &status));
-  EXPECT_EQ("written=4\n", Ctl(table + "1 --load " + File("t.csv"), &status));
+  EXPECT_EQ("written=4 refused=0\n", Ctl(table + "1 --load " + File("t.csv"), &status));
   EXPECT_EQ(0, status);
   EXPECT_EQ("saved=4 file=" + File("t1.csv") + "\n", Ctl(table + "1 --save " + File("t1.csv"), &status));
   EXPECT_EQ(Text("t.csv"), Text("t1.csv"));

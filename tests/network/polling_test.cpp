@@ -82,6 +82,28 @@ TEST_F(PollingOnSimLine, ASingleInstrumentIsPolledTurnAfterTurn) {
   EXPECT_EQ(0, polEnds);
 }
 
+// A listener that counts turns stops polling at the end of the last one: K turns send the
+// requests of K turns, none of a further one whose answer would be left on the line.
+TEST_F(PollingOnSimLine, AStopAskedAtTheEndOfATurnSendsNoRequestOfTheNext) {
+  Detect(1);
+  net->ShowDeviceMeroAblak(0, {});
+  int turns = 0;
+  std::size_t writesAtStop = 0;
+  net->OnPollingDeviceProgress = [&](THARTNetwork& sender, int, int, int state) {
+    if (state != kPollStateTurnAllOk || ++turns < 2) return;
+    writesAtStop = wire->Writes().size();
+    sender.DevicesPollingStop();
+  };
+  const std::size_t writesBefore = wire->Writes().size();
+  ASSERT_TRUE(net->DevicesPollingOn_ATMeasWindowMode());
+  ASSERT_TRUE(loop.RunUntil([&] { return !net->PollingStateIsProgress(); }, 60000));
+  loop.Advance(5000);
+  EXPECT_EQ(2, turns);
+  EXPECT_EQ(writesAtStop, wire->Writes().size());
+  EXPECT_GT(writesAtStop, writesBefore);
+  EXPECT_EQ(sys_stat_IDLE, net->GetSystemStatus());
+}
+
 TEST_F(PollingOnSimLine, MissedAnswersAreReportedFromTheFifthAndClearedByAnswers) {
   Detect(1);
   net->ShowDeviceMeroAblak(0, {});

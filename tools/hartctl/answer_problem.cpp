@@ -15,6 +15,12 @@ std::string DescribeRefusedAnswer(const THART_Generic& device) {
                   {device.GetCmdReceived(), device.GetCmdTransmitted()});
   if (device.GetHARTErrorStatus().ResponsesCMD != 0 || device.GetHARTErrorStatus().Com_Error != 0)
     return "the instrument refused the command (" + device.GetHARTErrorStr() + ")";
+  if (frame == "OK") {  // the frame and its status passed: the data was less than the command needs
+    const std::uint8_t* payload = nullptr;
+    int count = 0;
+    device.GetInboundFrame(payload, count);
+    return Format("it was too short for command %d (%d data bytes)", {device.GetCmdReceived(), count});
+  }
   return "its data could not be read (" + frame + ")";
 }
 

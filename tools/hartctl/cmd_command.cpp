@@ -52,6 +52,20 @@ std::string Number(float value) {
 
 // The fields of a universal command's answer, one "name=value" per line; empty when the command
 // is not one of them or the answer is too short for its fields.
+// The data bytes a decoded universal command's answer needs (0 for the commands not decoded).
+int DecodedAnswerBytes(int command) {
+  switch (command) {
+    case 0: return 12;
+    case 1: return 5;
+    case 2: return 8;
+    case 3: return 9;
+    case 12: return 24;
+    case 13: return 21;
+    case 20: return 32;
+    default: return 0;
+  }
+}
+
 std::vector<std::string> DecodeUniversal(int command, const std::uint8_t* p, int n, const TDevice& ident) {
   std::vector<std::string> lines;
   const auto variable = [&](const char* name, const std::uint8_t* at) {
@@ -105,7 +119,8 @@ public:
            "addressed by the long address its command 0 gives, and prints the response code, the device\n"
            "status and, for the universal commands 0, 1, 2, 3, 12, 13 and 20, the decoded fields one per\n"
            "line (pv=..., pv_unit=..., tag=...); for any other command the answer's data bytes (data=HEX).\n"
-           "Exit status 1 when the instrument answers with a response code other than 0.";
+           "Exit status 1 when the instrument answers with a response code other than 0, or with fewer\n"
+           "data bytes than a decoded command needs.";
   }
   void Declare(OptionParser& parser) override {
     AddLineOptions(parser, line_);
@@ -194,6 +209,10 @@ void CmdCommand::Answered(const std::uint8_t* buffer, int count) {
   std::fflush(stdout);
   if (status.Com_Error || status.ResponsesCMD)
     session_->Fail("The instrument did not carry out the command: " + probe_.GetHARTErrorStr(), 1);
+  else if (n < DecodedAnswerBytes(command_))
+    session_->Fail(Format("The answer is too short for command %d: %d data bytes, %d needed.",
+                          {command_, n, DecodedAnswerBytes(command_)}),
+                   1);
   else
     session_->Fail("", 0);
 }

@@ -169,6 +169,14 @@ bool ProvidePasswordWhenLocked(InstrumentSession& session, THART_QorGeneric& mak
   return true;
 }
 
+std::string RefusedWritesText(const InstrumentSession& session, const FileCommandOptions& options, int writes) {
+  if (session.RefusedAsWriteProtected())
+    return options.PasswordFile.empty()
+               ? "The instrument is write protected: give its password with --password-file."
+               : "The instrument refused the password in " + options.PasswordFile + ": it is still write protected.";
+  return Format("The instrument refused %d of the %d writes (its status says why).", {session.RefusedAnswers(), writes});
+}
+
 void RefuseForeignOrDamagedFiles(TSaveAndLoader& loader) {
   // A form without an instrument block (CSV, plain XML) is taken by number; a block that names
   // another kind of instrument is refused.

@@ -43,6 +43,8 @@ private:
 // A device's locked state asks for its password before anything is written; false (after the
 // session was ended with the reason) when none can be had.
 bool ProvidePasswordWhenLocked(InstrumentSession& session, THART_QorGeneric& maker, const FileCommandOptions& options);
+// Why writes of the last batch were refused, for the user: the password, or how many of `writes`.
+std::string RefusedWritesText(const InstrumentSession& session, const FileCommandOptions& options, int writes);
 // Saves with `saver` (form by extension), prints "saved=N file=NAME" and ends the command.
 void SaveAndFinish(InstrumentSession& session, TSaveAndLoader& saver, const std::string& file);
 // A loader's refusal of a file that names another kind of instrument, and of a file that failed

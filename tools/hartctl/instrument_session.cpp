@@ -36,8 +36,11 @@ int InstrumentSession::Run(std::function<void(THART_QorGeneric&, TDev_HartGeneri
       ready(*maker, *sender.GetDevice_(0));
     });
   };
-  net.OnDeviceErrorPrgCalWF = [this](THARTNetwork&, int, TRetryErrorMode& mode, TSystemStatus) {
+  net.OnDeviceErrorPrgCalWF = [this](THARTNetwork& sender, int index, TRetryErrorMode& mode, TSystemStatus) {
     ++FRefused;
+    // Response code 7: in write-protect mode (locked, and the password missing or wrong).
+    if (const THART_Generic* device = sender.GetDevice(index); device && device->GetHARTErrorStatus().ResponsesCMD == 7)
+      FWriteProtected = true;
     mode = rt_errMode_Next;
   };
   net.OnOneDeviceCMDError = [this](THARTNetwork&, const std::string& text, TRetryErrorMode&, int) {
@@ -58,6 +61,7 @@ int InstrumentSession::Run(std::function<void(THART_QorGeneric&, TDev_HartGeneri
 
 void InstrumentSession::RunBatch(TSystemStatus status, std::function<void(bool)> done) {
   FRefused = 0;
+  FWriteProtected = false;
   FRunError.clear();
   FDone = std::move(done);
   if (!Session.Network.StartSingleBatchCommandList(0, status)) {

@@ -21,6 +21,8 @@ public:
   // without error. Refused items are skipped and counted (RefusedAnswers), the run goes on.
   void RunBatch(TSystemStatus status, std::function<void(bool ok)> done);
   int RefusedAnswers() const { return FRefused; }
+  // A refusal of the last batch said the instrument is write protected.
+  bool RefusedAsWriteProtected() const { return FWriteProtected; }
   // Ends the command (after remote mode has been left), printing `error` when given.
   void Finish(int code, const std::string& error = "");
 
@@ -29,6 +31,7 @@ public:
 private:
   int FAddress;
   int FRefused = 0;
+  bool FWriteProtected = false;
   std::string FRunError;
   std::function<void(bool)> FDone;
 };

@@ -108,21 +108,19 @@ void Load(InstrumentSession& session, THART_QorGeneric& maker, TParameterHolder&
     ++changed;
   }
   if (changed == 0) {
-    std::printf("written=0\n");
+    std::printf("written=0 refused=0\n");
     session.Finish(0);
     return;
   }
   if (!ProvidePasswordWhenLocked(session, maker, o)) return;
   maker.PrepareParamWriteBatch();
-  session.RunBatch(sys_stat_SendParams, [&session, changed](bool ok) {
-    std::printf("written=%d\n", changed);
+  session.RunBatch(sys_stat_SendParams, [&session, &o, changed](bool ok) {
     const int refusedWrites = session.RefusedAnswers();
-    if (!ok || refusedWrites > 0)
-      session.Finish(1, Format("The instrument refused %d of the %d writes (see its status; a locked instrument needs "
-                               "its password).",
-                               {refusedWrites, changed}));
+    std::printf("written=%d refused=%d\n", std::max(0, changed - refusedWrites), refusedWrites);
+    if (refusedWrites > 0)
+      session.Finish(1, RefusedWritesText(session, o, changed));
     else
-      session.Finish(0);
+      session.Finish(ok ? 0 : 1);
   });
 }
 

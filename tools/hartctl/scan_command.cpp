@@ -83,7 +83,12 @@ void ScanCommand::PrintTags() {
   THARTNetwork& net = session_->Network;
   for (int i = 0; i < net.DeviceCount(); ++i) {
     const THART_Generic& device = *net.GetDevice(i);
-    if (!tagErrors_.count(i)) Print(Format("address=%d tag=%s", {device.GetDeviceIDData().Saddress, device.GetTag()}));
+    const auto error = tagErrors_.find(i);
+    // A tag that could not be read is never printed as a blank one.
+    if (error == tagErrors_.end())
+      Print(Format("address=%d tag=%s", {device.GetDeviceIDData().Saddress, device.GetTag()}));
+    else
+      Print(Format("address=%d tag_error=%s", {device.GetDeviceIDData().Saddress, OneLine(error->second)}));
   }
 }
 
@@ -139,6 +144,12 @@ int ScanCommand::Run() {
   net.OnEndOfDetect = [&](THARTNetwork& sender, int count) {
     if (count == 0) return session.Fail("", Summary(to_));
     session.Loop.Post([&] { sender.GetTagsMessage(); });
+  };
+  // An answer of the tag batch that the instrument's checks refused leaves the tag unread.
+  net.OnDeviceFrameError = [&](THARTNetwork& sender, THART_Generic& device, TSystemStatus) {
+    if (sender.DetectingIsProgress()) return;
+    for (int i = 0; i < sender.DeviceCount(); ++i)
+      if (sender.GetDevice(i) == &device && !tagErrors_.count(i)) tagErrors_[i] = DescribeRefusedAnswer(device);
   };
   net.OnDevicesBatchCMDError = [&](THARTNetwork&, const std::string& error, int devIndex, int& mode) {
     tagErrors_[devIndex] = error;

@@ -36,10 +36,13 @@ void Load(InstrumentSession& session, THART_QorGeneric& maker, const FileCommand
   if (!ProvidePasswordWhenLocked(session, maker, o)) return;
   const int pairs = table.GetTableSize();
   maker.PrepareVMTWriteBatch();
-  session.RunBatch(sys_stat_SendVMT, [&session, pairs](bool ok) {
-    std::printf("written=%d\n", pairs);
-    if (!ok || session.RefusedAnswers() > 0)
-      session.Finish(1, Format("The instrument refused %d of the table's writes.", {session.RefusedAnswers()}));
+  session.RunBatch(sys_stat_SendVMT, [&session, &o, pairs](bool ok) {
+    const bool refused = session.RefusedAnswers() > 0;
+    std::printf("written=%d refused=%d\n", refused ? 0 : pairs, session.RefusedAnswers());
+    if (refused)
+      session.Finish(1, RefusedWritesText(session, o, session.RefusedAnswers()) + " The instrument's table may be incomplete.");
+    else if (!ok)
+      session.Finish(1);
     else
       session.Finish(0);
   });
