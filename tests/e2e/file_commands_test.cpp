@@ -140,7 +140,7 @@ TEST_F(HartctlLockedFiles, APasswordComesFromAFileOrTheEnvironmentAndIsNeverShow
   struct Case {
     std::string environment, options, value;
     int status;
-    const char* says;
+    std::string says;
   };
   const Case cases[] = {
       {"env -u HARTCTL_PASSWORD", "", "5", 1, "locked by a password: give it with --password-file"},

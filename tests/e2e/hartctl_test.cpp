@@ -56,6 +56,33 @@ TEST(Hartctl, ScanPrintsEachInstrumentAsIdentifiedThenTheTags) {
   EXPECT_EQ(13, std::count(out.begin(), out.end(), '\n')) << out;
 }
 
+// The demo line paces its requests like a real line: the first-byte wait starts when the
+// request has left, so a short timeout gives the right tags (never a blank tag with exit 0).
+TEST(Hartctl, AShortTimeoutOnTheDemoLineGivesTheRightTags) {
+  ChildProcess ctl = Hartctl({"scan", "demo", "--timeout", "100", "--to", "2"}, TStderr::ToStdout);
+  const std::string out = ctl.ReadAll();
+  EXPECT_EQ(0, ctl.Wait()) << out;
+  EXPECT_TRUE(Has(out, "address=0 tag=LT-101\n")) << out;
+  EXPECT_TRUE(Has(out, "address=1 tag=LT-102\n")) << out;
+  EXPECT_TRUE(Has(out, "address=2 tag=LT-201\n")) << out;
+}
+
+// Saving stopped by a signal says so and ends as a stopped program does.
+TEST(Hartctl, AParameterSaveStoppedBySigtermSaysSo) {
+  Sim sim({"--paced"});
+  ChildProcess ctl = Hartctl({"params", sim.path, "--address", "0", "--save", "/tmp/hartctl-stopped.csv", "--timeout",
+                              "300", "--gap", "100", "--log"},
+                             TStderr::ToStdout);
+  std::string out;
+  ASSERT_TRUE(ctl.ReadUntil("Cmd: 0", out)) << out;
+  ctl.Signal(SIGTERM);
+  out += ctl.ReadAll();
+  EXPECT_EQ(143, ctl.Wait()) << out;
+  EXPECT_TRUE(Has(out, "hartctl: stopped by SIGTERM; the port was closed.")) << out;
+  EXPECT_TRUE(Has(out, "Port Closed.")) << out;
+  EXPECT_FALSE(Has(out, "saved=")) << out;
+}
+
 TEST(Hartctl, AScanWhoseAnswersFailTheirChecksSaysWhichAndFails) {
   Sim sim({"--paced"});
   ChildProcess ctl = Hartctl({"scan", sim.path, "--to", "0", "--timeout", "300", "--gap", "5"}, TStderr::ToStdout);

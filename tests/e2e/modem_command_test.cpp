@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -38,6 +39,22 @@ TEST(HartctlModem, APortWithoutAModemSaysSoAndFails) {
   const std::string out = ctl.ReadAll();
   EXPECT_EQ(1, ctl.Wait());
   EXPECT_EQ(path + " does not answer as an LNK-330 modem: check the port name and that the modem is plugged in.\n", out);
+}
+
+TEST(HartctlModem, LogsWithLogAndStopsOnASignalWithAMessageAndThePortClosed) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    ChildProcess sim{{HARTSIM_PATH, "--pty"}};  // no modem: the commands go unanswered
+    const std::string path = sim.ReadLine();
+    ChildProcess ctl{{HARTCTL_PATH, "modem", path, "--log"}, ChildProcess::TStderr::ToStdout};
+    std::string out;
+    ASSERT_TRUE(ctl.ReadUntil("RETRY", out)) << out;
+    ctl.Signal(signal);
+    out += ctl.ReadAll();
+    EXPECT_EQ(128 + signal, ctl.Wait()) << out;
+    EXPECT_NE(std::string::npos, out.find("hartctl: stopped by ")) << out;
+    EXPECT_NE(std::string::npos, out.find("the port was closed")) << out;
+  }
 }
 
 TEST(HartctlModem, ADamagedAnswerIsNoModemAnswerAndABadPinIsRefusedBeforeAnythingIsSent) {

@@ -1,5 +1,6 @@
 #include "line_session.h"
 
+#include <csignal>
 #include <cstdio>
 
 std::string OneLine(std::string text) {
@@ -67,7 +68,7 @@ void LineSession::Stop(int signal) {
   if (OnStop)
     OnStop(signal);
   else
-    Fail("", 128 + signal);
+    Fail(std::string("stopped by ") + (signal == SIGINT ? "Ctrl+C" : "SIGTERM") + "; the port was closed.", 128 + signal);
 }
 
 void LineSession::ClosePort() {

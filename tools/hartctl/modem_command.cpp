@@ -7,7 +7,9 @@
 #include "link/comport_lnk330.h"
 #include "ports/lnk330_command_channel.h"
 #include "sim/line_ports.h"
+#include "stop_signals.h"
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -18,14 +20,15 @@
 namespace {
 
 const char kModemUsage[] =
-    "Usage: hartctl modem PORT [--set KEY=VALUE]... [--pin-file FILE]\n"
+    "Usage: hartctl modem PORT [--set KEY=VALUE]... [--pin-file FILE] [--log]\n"
     "Reads the LNK-330 modem on PORT and prints firmware, mode, loop power, Bluetooth module,\n"
     "Bluetooth name and PIN state, one per line. Settings:\n"
     "  --set mode=HART|service      operating mode\n"
     "  --set loop_power=on|off      loop power supply (and RS line)\n"
     "  --set bluetooth=on|off       Bluetooth module\n"
     "  --set bt_name=NAME           Bluetooth name: up to 10 printable ASCII characters\n"
-    "  --pin-file FILE              Bluetooth PIN: exactly four digits, first line of FILE\n";
+    "  --pin-file FILE              Bluetooth PIN: exactly four digits, first line of FILE\n"
+    "  --log                        write the modem's command log to standard error (the PIN masked)\n";
 
 struct ModemOptions {
   std::string Port;
@@ -34,6 +37,7 @@ struct ModemOptions {
   std::optional<bool> Bluetooth;
   std::optional<std::string> BTName;
   std::optional<std::string> Pin;
+  bool Log = false;
 };
 
 bool OnOff(const std::string& value, std::optional<bool>& out) {
@@ -93,6 +97,8 @@ bool ParseModem(int argc, char** argv, ModemOptions& o, std::string& error) {
       std::string pin;
       if (!ReadPinFile(argv[++i], pin, error)) return false;
       o.Pin = pin;
+    } else if (arg == "--log") {
+      o.Log = true;
     } else if (arg == "--help" || arg == "-h") {
       error.clear();
       return false;
@@ -123,6 +129,10 @@ public:
     channel_.SetCommandSendSettings(CmdSendSetBit(CmdSendSet_OpenPortAutoIfNotOpen));
     link_.OnCommandEngineStateChanged = [this](TCommandEngineState) { loop_.Post([this] { CheckDone(); }); };
     link_.OnCommandListProcessEnd = [this](bool ok) { listOk_ = ok; };
+    if (options.Log)
+      link_.OnLogMsg = [](const std::string& kind, const std::string& text, int) {
+        std::fprintf(stderr, "%-8s %s\n", kind.c_str(), text.c_str());
+      };
     channel_.RegisterEventLink(&link_);
   }
   ~ModemSession() { channel_.UnRegisterEventLink(&link_); }
@@ -219,6 +229,14 @@ private:
     Finish(1);
   }
 
+  // Ctrl+C or SIGTERM: a command under way is given up, the port closed (DTR and RTS dropped).
+  void Stop(int signal) {
+    if (done_) return;
+    std::fprintf(stderr, "hartctl: stopped by %s; the port was closed and the modem may not have taken every change.\n",
+                 signal == SIGINT ? "Ctrl+C" : "SIGTERM");
+    Finish(128 + signal);
+  }
+
   void Finish(int code) {
     done_ = true;
     port_.Close();
@@ -236,6 +254,7 @@ private:
   bool waiting_ = false;
   bool listOk_ = false;
   bool done_ = false;
+  StopSignals signals_{loop_, [this](int signal) { Stop(signal); }};
 };
 
 }  // namespace

@@ -117,6 +117,7 @@ void Load(InstrumentSession& session, THART_QorGeneric& maker, TParameterHolder&
   session.RunBatch(sys_stat_SendParams, [&session, &o, changed](bool ok) {
     const int refusedWrites = session.RefusedAnswers();
     std::printf("written=%d refused=%d\n", std::max(0, changed - refusedWrites), refusedWrites);
+    std::fflush(stdout);  // the counts come before the reason on a shared terminal or pipe
     if (refusedWrites > 0)
       session.Finish(1, RefusedWritesText(session, o, changed));
     else

@@ -39,6 +39,7 @@ void Load(InstrumentSession& session, THART_QorGeneric& maker, const FileCommand
   session.RunBatch(sys_stat_SendVMT, [&session, &o, pairs](bool ok) {
     const bool refused = session.RefusedAnswers() > 0;
     std::printf("written=%d refused=%d\n", refused ? 0 : pairs, session.RefusedAnswers());
+    std::fflush(stdout);  // the counts come before the reason on a shared terminal or pipe
     if (refused)
       session.Finish(1, RefusedWritesText(session, o, session.RefusedAnswers()) + " The instrument's table may be incomplete.");
     else if (!ok)
