@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdio>
 #include <sstream>
 
@@ -81,6 +86,36 @@ TEST(Hartctl, AParameterSaveStoppedBySigtermSaysSo) {
   EXPECT_TRUE(Has(out, "hartctl: stopped by SIGTERM; the port was closed.")) << out;
   EXPECT_TRUE(Has(out, "Port Closed.")) << out;
   EXPECT_FALSE(Has(out, "saved=")) << out;
+}
+
+// A hostile slave on a pseudo-terminal streams bytes without end (noise, a burst-mode
+// instrument, a wrong bit rate): the scan ends in bounded time with the line named as the cause.
+TEST(Hartctl, ALineThatNeverGoesQuietEndsTheScanWithItsCause) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(0, grantpt(master));
+  ASSERT_EQ(0, unlockpt(master));
+  const std::string path = ptsname(master);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::atomic<bool> stop{false};
+  std::thread noise([&] {
+    const std::vector<std::uint8_t> bytes(64, 0x5A);
+    for (int i = 0; i < 6000 && !stop; ++i) {  // 6400 bytes a second, for at most a minute
+      if (write(master, bytes.data(), bytes.size()) < 0) break;
+      std::uint8_t drained[256];
+      while (read(master, drained, sizeof drained) > 0) {}  // what hartctl writes
+      usleep(10000);
+    }
+  });
+  ChildProcess ctl = Hartctl({"scan", path, "--from", "0", "--to", "0", "--timeout", "100", "--gap", "100"},
+                             TStderr::ToStdout);
+  const std::string out = ctl.ReadAll(40000);
+  const int status = ctl.Wait();
+  stop = true;
+  noise.join();
+  close(master);
+  EXPECT_EQ(1, status) << out;
+  EXPECT_TRUE(Has(out, "The line does not go quiet (noise, another master, or a wrong bit rate?)")) << out;
 }
 
 TEST(Hartctl, AScanWhoseAnswersFailTheirChecksSaysWhichAndFails) {
