@@ -349,14 +349,16 @@ void TermiosSerialDevice::Readable() {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    // In raw mode (VMIN = VTIME = 0) a drained tty reads 0 bytes, which is not an end of file.
-    // Only a tty that was reported readable and yields nothing at all is taken as hung up, so
-    // a dead line cannot keep the loop spinning.
-    if (n == 0 && turns > 0) break;
-    lost = n == 0 ? EIO : errno;
+    // In raw mode (VMIN = VTIME = 0) a drained tty reads 0 bytes, which is not an end of file,
+    // even on the first read: a purge in this loop turn (a discarded transaction, a stop,
+    // another listener) may have emptied the input after poll saw it. Whether the line hung up
+    // is asked below.
+    if (n == 0) break;
+    lost = errno;
     break;
   }
   if (lost == 0) {
+    // A hung-up tty reads 0 bytes too; only poll tells it from an empty one.
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) lost = EIO;
   }
