@@ -62,6 +62,17 @@ public:
     AddTty(name, parent);
     g_free(parent);
   }
+  // A built-in UART as kernels from 6.5 on show it: the tty under a serial-base port under a
+  // serial-base controller under the hardware (`bus`: pnp or platform); `type` 0 is not fitted.
+  void AddBuiltinBehindSerialBase(const char* bus, const char* hardware, const char* name, const char* type) {
+    gchar* device = umockdev_testbed_add_device(tb_, bus, hardware, nullptr, nullptr, nullptr);
+    const std::string controllerName = std::string(hardware) + ":0";
+    gchar* controller = umockdev_testbed_add_device(tb_, "serial-base", controllerName.c_str(), device, nullptr, nullptr);
+    gchar* port = umockdev_testbed_add_device(tb_, "serial-base", (controllerName + ".0").c_str(), controller, nullptr, nullptr);
+    const std::string node = std::string("/dev/") + name;
+    gchar* tty = umockdev_testbed_add_device(tb_, "tty", name, port, "type", type, nullptr, "DEVNAME", node.c_str(), nullptr);
+    for (gchar* path : {tty, port, controller, device}) g_free(path);
+  }
   // A USB serial chip with its USB identity.
   std::string AddUsb(const char* name, const char* vid, const char* pid, const char* bcd, const char* product) {
     gchar* usb = umockdev_testbed_add_device(tb_, "usb", (std::string("usb-") + name).c_str(), nullptr, "idVendor", vid,
@@ -188,6 +199,23 @@ TEST_F(PortListFixture, RecognisesModemsPlainPortsAndBluetoothPorts) {
   EXPECT_EQ(list.GetFirstUnUsedComportName(), "/dev/ttyS0") << "a hidden but free default port is proposed";
   EXPECT_EQ(list.GetSubTypeIDByComportName("/dev/nothing"), -2);
   EXPECT_EQ(list.GetFirstUnUsedComportNameBySubTypeID(2000), "/dev/rfcomm0");
+}
+
+TEST_F(PortListFixture, BuiltInPortsOfOlderAndNewerKernelsAreListed) {
+  devices.AddBuiltin("ttyS0");  // the tty right under its PNP device
+  devices.AddBuiltinBehindSerialBase("pnp", "00:01", "ttyS1", "4");  // a 16550A
+  devices.AddBuiltinBehindSerialBase("platform", "serial8250.2", "ttyS2", "4");
+  devices.AddBuiltinBehindSerialBase("platform", "serial8250.3", "ttyS3", "0");
+  devices.AddBuiltinBehindSerialBase("pnp", "00:04", "ttyS4", "0");
+  ASSERT_TRUE(list.CreateComportListAndRefreshUSBModemToList());
+  std::vector<std::string> order;
+  for (const auto& i : list.ComportListItems()) order.push_back(i.FComportNev);
+  EXPECT_EQ(order, (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "demo"})) << "UARTs of type 0 are not fitted";
+  for (const char* port : {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2"}) {
+    EXPECT_TRUE(Item(port).FRealComport) << port;
+    EXPECT_EQ(Item(port).Kind(), "serial") << port;
+    EXPECT_EQ(Item(port).FCaption, std::string(port) + " [serial port]");
+  }
 }
 
 TEST_F(PortListFixture, AnEmptyMachineStillOffersTheDemoLine) {
