@@ -10,7 +10,9 @@
 #include "../link/fake_serial_device.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <umockdev.h>
 
@@ -18,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -337,14 +340,32 @@ TEST(PortHeldProbe, ALockedOrMissingPortIsHeldAFreeOneIsNot) {
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
   const std::string slave = ptsname(master);
-  EXPECT_FALSE(IsPortHeldByAnotherProgram(slave));
+  char folder[] = "/tmp/port_held_probe.XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  EXPECT_FALSE(IsPortHeldByAnotherProgram(slave, folder));
   const int other = open(slave.c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-  EXPECT_TRUE(IsPortHeldByAnotherProgram(slave));
+  EXPECT_TRUE(IsPortHeldByAnotherProgram(slave, folder));
   close(other);
+  EXPECT_FALSE(IsPortHeldByAnotherProgram(slave, folder));
+
+  // A lock file: held while its process lives, free once it is gone.
+  const pid_t owner = fork();
+  if (owner == 0) {
+    pause();
+    _exit(0);
+  }
+  char pid[16];
+  std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(owner));
+  std::ofstream(PortLock::LockFilePath(slave, folder)) << pid;
+  EXPECT_TRUE(IsPortHeldByAnotherProgram(slave, folder));
+  kill(owner, SIGKILL);
+  waitpid(owner, nullptr, 0);
+  EXPECT_FALSE(IsPortHeldByAnotherProgram(slave, folder));
+  std::filesystem::remove_all(folder);
   close(master);
-  EXPECT_TRUE(IsPortHeldByAnotherProgram("/dev/no-such-port"));
+  EXPECT_TRUE(IsPortHeldByAnotherProgram("/dev/no-such-port", folder));
 }
 
 TEST(KnownModemTable, CaptionsAndDescriptionPatterns) {
