@@ -17,6 +17,11 @@ public:
   void Mark(int offset, int count) {
     if (count > 0) ranges_.emplace_back(offset, count);
   }
+  // The check byte at `index` of a frame that carries a secret is secret too: it is a sum or an
+  // XOR over the secret bytes and would narrow them down. A frame without a secret shows it.
+  void MarkCheckByte(int index) {
+    if (!ranges_.empty()) Mark(index, 1);
+  }
   // Moves every range by `by` bytes (preambles put in front of a built frame).
   void Shift(int by) {
     for (auto& r : ranges_) r.first += by;

@@ -155,6 +155,7 @@ bool THART_Generic::FinishFrame(int headerSize) {
   FOutgoingFrame[headerSize - 1] = static_cast<std::uint8_t>(FOutgoingIndex - headerSize);
   const std::uint8_t check = CheckByte(FOutgoingFrame.data(), static_cast<std::size_t>(FOutgoingIndex));
   Put8bit(check);
+  FOutgoingSecretMask.MarkCheckByte(FOutgoingIndex - 1);
   PutPreamblesBytes();
   DoOutgoingFrameAssembled();
   return true;

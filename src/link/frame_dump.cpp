@@ -34,6 +34,7 @@ std::string RXDumpLog(const std::uint8_t* buffer, int count, const SecretMask& m
   int countIndex = -1;
   int lastDataIndex = -1;
   int payloadStart = -1;
+  int checkIndex = -1;
   if (buffer && count >= 4) {
     for (int d = 2; d <= count - 2; ++d) {
       if (buffer[d - 2] == 0xFF && buffer[d - 1] == 0xFF && buffer[d] != 0xFF) {
@@ -44,6 +45,8 @@ std::string RXDumpLog(const std::uint8_t* buffer, int count, const SecretMask& m
           const int command = d + (longFrame ? 6 : 2);
           payloadStart = command + 4;
           if (longFrame && command < count && buffer[command] == 31) payloadStart += 2;
+          // The check byte follows the data the byte count announces.
+          if (command + 1 < count) checkIndex = command + 2 + buffer[command + 1];
         }
         if (d + 7 < count) {
           countIndex = d + 7;
@@ -61,6 +64,8 @@ std::string RXDumpLog(const std::uint8_t* buffer, int count, const SecretMask& m
     return out;
   }
   // Only the answer ranges apply to an answer; the request's own ranges are positions in the request.
-  const auto secret = [&](int i) { return payloadStart >= 0 && i >= payloadStart && mask.IsAnswerPayloadSecret(i - payloadStart); };
+  const auto secret = [&](int i) {
+    return i == checkIndex || (payloadStart >= 0 && i >= payloadStart && mask.IsAnswerPayloadSecret(i - payloadStart));
+  };
   return Dump("InputFrame: ", buffer, count, secret, countIndex, lastDataIndex);
 }

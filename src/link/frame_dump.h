@@ -1,7 +1,8 @@
 #pragma once
 // Frame dumps of the communication log: each byte as two lower-case hex digits and a blank, the
-// last one in brackets ("OutFrame: 02 80 00 00 [82] "). Secret bytes show as "**"; the bytes
-// themselves are never changed.
+// last one in brackets ("OutFrame: 02 80 00 00 [82] "). Secret bytes show as "**" (the mask of a
+// frame that carries a secret covers its check byte as well); the bytes themselves are never
+// changed.
 #include "core/secret_mask.h"
 
 #include <cstdint>
@@ -14,5 +15,6 @@ std::string TXDumpLog(const std::uint8_t* buffer, int count, const SecretMask& m
 // (delimiter + 7) and ">>..<<" around the last data byte that count points at. A mark is only
 // written on a byte inside the dump.
 // `mask` is the request's mask: its answer ranges mark the payload bytes of the answer that echo
-// a secret (an answer without a recognisable frame start is then masked whole).
+// a secret, and the answer's check byte is then masked too (an answer without a recognisable
+// frame start is masked whole).
 std::string RXDumpLog(const std::uint8_t* buffer, int count, const SecretMask& mask = SecretMask());

@@ -51,8 +51,12 @@ speed_t SpeedOf(int baud) {
 
 }  // namespace
 
-TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop, TtyCalls& calls)
-    : loop_(loop), calls_(calls), self_(std::make_shared<TermiosSerialDevice*>(this)) {}
+TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop, TtyCalls& calls, std::string lockDirectory)
+    : loop_(loop),
+      calls_(calls),
+      lockDirectory_(std::move(lockDirectory)),
+      lock_(lockDirectory_),
+      self_(std::make_shared<TermiosSerialDevice*>(this)) {}
 
 TermiosSerialDevice::~TermiosSerialDevice() {
   *self_ = nullptr;
@@ -70,28 +74,29 @@ bool TermiosSerialDevice::Open(const std::string& name, std::string& error) {
     error = name + " is not a serial port.";
     return false;
   }
+  // A port another process holds is refused before it is opened: opening a real port can
+  // already change its lines.
+  if (!lock_.TakeLockFile(name, error)) return false;
+  const auto fail = [&](int fd, std::string text) {
+    if (fd >= 0) ::close(fd);
+    lock_.Release();
+    error = std::move(text);
+    return false;
+  };
   const int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = "Cannot open " + name + ": " + std::strerror(errno);
-    return false;
+    // An exclusive tty refuses everyone but root; the holder is named where it can be found.
+    if (errno == EBUSY) return fail(-1, PortLock::InUseText(name, PortLock::FindHolder(name, lockDirectory_).value_or(TPortHolder{})));
+    return fail(-1, "Cannot open " + name + ": " + std::strerror(errno));
   }
-  if (!::isatty(fd)) {
-    ::close(fd);
-    error = name + " is not a serial port.";
-    return false;
-  }
+  if (!::isatty(fd)) return fail(fd, name + " is not a serial port.");
   termios tio{};
-  if (::tcgetattr(fd, &tio) != 0) {
-    error = "Cannot open " + name + ": " + std::strerror(errno);
-    ::close(fd);
-    return false;
-  }
+  if (::tcgetattr(fd, &tio) != 0) return fail(fd, "Cannot open " + name + ": " + std::strerror(errno));
+  std::string refusal;
+  if (!lock_.LockDescriptor(name, fd, refusal)) return fail(fd, refusal);
   // Exclusive use: a second program opening the port would write into our transactions.
-  if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY && errno != EINVAL) {
-    error = "Cannot open " + name + " exclusively: " + std::strerror(errno);
-    ::close(fd);
-    return false;
-  }
+  if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY && errno != EINVAL)
+    return fail(fd, "Cannot open " + name + " exclusively: " + std::strerror(errno));
   fd_ = fd;
   input_.clear();
   // Raw line, 1200 8O1 until Configure says otherwise.
@@ -118,6 +123,7 @@ void TermiosSerialDevice::Close() {
   watch_ = 0;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  lock_.Release();
   input_.clear();
 }
 
@@ -349,14 +355,16 @@ void TermiosSerialDevice::Readable() {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    // In raw mode (VMIN = VTIME = 0) a drained tty reads 0 bytes, which is not an end of file.
-    // Only a tty that was reported readable and yields nothing at all is taken as hung up, so
-    // a dead line cannot keep the loop spinning.
-    if (n == 0 && turns > 0) break;
-    lost = n == 0 ? EIO : errno;
+    // In raw mode (VMIN = VTIME = 0) a drained tty reads 0 bytes, which is not an end of file,
+    // even on the first read: a purge in this loop turn (a discarded transaction, a stop,
+    // another listener) may have emptied the input after poll saw it. Whether the line hung up
+    // is asked below.
+    if (n == 0) break;
+    lost = errno;
     break;
   }
   if (lost == 0) {
+    // A hung-up tty reads 0 bytes too; only poll tells it from an empty one.
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) lost = EIO;
   }
@@ -383,6 +391,7 @@ void TermiosSerialDevice::PortLost(int error) {
   watch_ = 0;
   ::close(fd_);
   fd_ = -1;
+  lock_.Release();
   Report(TSerialErrorKind::ReadFailed, "ReadFile function failed", error);
 }
 

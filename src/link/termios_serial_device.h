@@ -1,6 +1,8 @@
 #pragma once
 // SerialDevice on a Linux tty. Only a character device that is a tty is opened, close-on-exec and
-// exclusively (TIOCEXCL: no second program can open it meanwhile); the line runs in
+// exclusively: the port's lock file and a lock on its descriptor (PortLock) keep every other
+// process out, root included, and a port someone else holds is refused with its holder named;
+// TIOCEXCL keeps programs that honour no lock from opening it meanwhile. The line runs in
 // raw mode with the given rate, data bits, parity and stop bits and no flow control. DTR is
 // driven explicitly. Pseudo-terminals are accepted: where they have no modem lines the ioctls'
 // ENOTTY/EINVAL is ignored and the requested DTR level is only remembered.
@@ -20,20 +22,24 @@
 // Bytes left unread therefore never keep the event loop busy. A hang-up or EIO/ENXIO/ENODEV is reported once through OnError as a
 // lost port ("ReadFile function failed"); the device then closes itself.
 #include "core/event_loop.h"
+#include "link/port_lock.h"
 #include "link/serial_device.h"
 #include "link/tty_calls.h"
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TermiosSerialDevice : public SerialDevice {
 public:
   static constexpr int InputQueueSize = 1024;
 
-  // `calls` (the driver's by default) must outlive the device.
-  explicit TermiosSerialDevice(EventLoop& loop, TtyCalls& calls = TtyCalls::Driver());
+  // `calls` (the driver's by default) must outlive the device; `lockDirectory` is where the
+  // ports' lock files live.
+  explicit TermiosSerialDevice(EventLoop& loop, TtyCalls& calls = TtyCalls::Driver(),
+                               std::string lockDirectory = PortLock::SystemDirectory());
   ~TermiosSerialDevice() override;
 
   // A factory for ports whose names are tty paths.
@@ -79,6 +85,8 @@ private:
 
   EventLoop& loop_;
   TtyCalls& calls_;
+  std::string lockDirectory_;
+  PortLock lock_;  // held from Open until Close or the port's loss
   int fd_ = -1;
   EventLoop::Handle watch_ = 0;
   SerialLineSettings line_;

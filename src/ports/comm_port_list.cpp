@@ -5,7 +5,6 @@
 #include "ports/lnk330_command_channel.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,15 +68,13 @@ std::string TCommunicationPortListItem::Kind() const {
   return "usb";
 }
 
-bool IsPortHeldByAnotherProgram(const std::string& port) {
-  // Non-blocking, so a modem line that waits for carrier does not hold the program up. An
-  // exclusive tty refuses the open (EBUSY); a program that locks the port holds its flock.
+bool IsPortHeldByAnotherProgram(const std::string& port, const std::string& lockDirectory) {
+  if (PortLock::FindHolder(port, lockDirectory)) return true;
+  // Non-blocking, so a modem line that waits for carrier does not hold the program up.
   const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return true;
-  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-  if (!locked) ::flock(fd, LOCK_UN);
   ::close(fd);
-  return locked;
+  return false;
 }
 
 TCommunicationPortList::TCommunicationPortList(EventLoop& loop) : FLoop(loop) {

@@ -12,6 +12,7 @@
 #include "core/event_links.h"
 #include "core/event_loop.h"
 #include "link/comport_lnk330.h"
+#include "link/port_lock.h"
 #include "ports/ftdi_chip_class.h"
 #include "ports/port_list_modem_probe.h"
 #include "ports/udev_serial_ports.h"
@@ -78,9 +79,11 @@ struct TCommPortListEventLink {
   std::function<void(const std::string&)> OnDevicesPortRemove;
 };
 
-// True when `port` cannot be opened now or another program holds a lock on it. The port is
-// opened without waiting and closed again at once.
-bool IsPortHeldByAnotherProgram(const std::string& port);
+// True when another program holds `port` (the check a port's opening refuses it by: a live
+// owner in its lock file in `lockDirectory`, or a lock on the device), or when the port cannot
+// be opened now (an exclusive tty of a program that takes no lock refuses the open). The port
+// is opened without waiting and closed again at once.
+bool IsPortHeldByAnotherProgram(const std::string& port, const std::string& lockDirectory = PortLock::SystemDirectory());
 
 class TCommunicationPortList {
 public:
@@ -95,7 +98,7 @@ public:
   // and the name of the Bluetooth device paired with a Bluetooth serial port ("" when unknown;
   // by default the name BlueZ stored for the port's device address).
   std::function<std::vector<TSerialPortInfo>()> PortSource = EnumerateSerialPorts;
-  std::function<bool(const std::string&)> PortHeldProbe = IsPortHeldByAnotherProgram;
+  std::function<bool(const std::string&)> PortHeldProbe = [](const std::string& port) { return IsPortHeldByAnotherProgram(port); };
   std::function<std::string(const std::string&)> BluetoothPairingName = [this](const std::string& port) {
     return StoredPairingName(port);
   };

@@ -19,6 +19,11 @@ std::uint16_t HexAttr(struct udev_device* dev, const char* name) {
   return static_cast<std::uint16_t>(std::strtoul(Attr(dev, name).c_str(), nullptr, 16));
 }
 
+bool HasSubsystem(struct udev_device* dev, const char* subsystem) {
+  const char* own = udev_device_get_subsystem(dev);
+  return own && !std::strcmp(own, subsystem);
+}
+
 bool StartsWith(const char* text, const char* prefix) { return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // The port behind a tty device, or false for a virtual terminal, a pseudo-terminal or a UART
@@ -34,7 +39,10 @@ bool Describe(struct udev_device* dev, TSerialPortInfo& info) {
     info.BluetoothAddress = Attr(dev, "address");
     return true;
   }
+  // Since Linux 6.5 a built-in UART's tty hangs under two serial-base devices (the port, then
+  // its controller) in front of the PNP, PCI or platform device that is the hardware.
   struct udev_device* parent = udev_device_get_parent(dev);
+  while (parent && HasSubsystem(parent, "serial-base")) parent = udev_device_get_parent(parent);
   if (!parent) return false;
   if (struct udev_device* usb = udev_device_get_parent_with_subsystem_devtype(dev, "usb", "usb_device")) {
     info.Kind = TSerialPortKind::Usb;
@@ -45,11 +53,11 @@ bool Describe(struct udev_device* dev, TSerialPortInfo& info) {
     info.Serial = Attr(usb, "serial");
     return true;
   }
-  const char* subsystem = udev_device_get_subsystem(parent);
-  if (subsystem && (!std::strcmp(subsystem, "pci") || !std::strcmp(subsystem, "pnp"))) return true;
-  // A platform UART that is not fitted reports type 0 ("unknown").
+  // A UART that is not fitted reports type 0 ("unknown"); a platform UART must say its type.
   const std::string type = Attr(dev, "type");
-  return subsystem && !std::strcmp(subsystem, "platform") && !type.empty() && type != "0";
+  if (type == "0") return false;
+  if (HasSubsystem(parent, "pci") || HasSubsystem(parent, "pnp")) return true;
+  return HasSubsystem(parent, "platform") && !type.empty();
 }
 
 struct UdevDeleter {

@@ -1,8 +1,9 @@
 #pragma once
 // The serial ports the system announces, read from udev: ttys with a real device behind them
-// (USB, PCI, PNP, or a platform UART whose type is known) and the Bluetooth serial ports
-// (/dev/rfcomm*). A monitor reports ports that come and go; its descriptor is watched on the
-// event loop, so nothing waits for it.
+// (USB, PCI, PNP, or a platform UART whose type is known; the serial-base devices of newer
+// kernels are looked through, and a built-in UART of type 0 is not fitted) and the Bluetooth
+// serial ports (/dev/rfcomm*). A monitor reports ports that come and go; its descriptor is
+// watched on the event loop, so nothing waits for it.
 #include "core/event_loop.h"
 
 #include <cstdint>

@@ -68,6 +68,7 @@ public:
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  pid_t Pid() const { return pid_; }
   // Sends `signal` (the child keeps running until it ends by itself).
   void Signal(int signal) {
     if (pid_ > 0) kill(pid_, signal);

@@ -1,5 +1,6 @@
 // Passwords travel to the instrument as they are, but no log line, dump or log file shows them:
-// neither in the requests that carry them nor in an answer that repeats one.
+// neither in the requests that carry them nor in an answer that repeats one, nor through the
+// check bytes of those frames.
 #include "core/virtual_event_loop.h"
 #include "devices/hart_qor_ux500.h"
 #include "link/com_engine.h"
@@ -82,7 +83,10 @@ TEST(PasswordSecrecy, LogsAndLogFilesMaskPasswordsBothWays) {
   for (const auto& line : log.Lines()) {
     for (const char* secret : {"12 34", "43 21", "10 e1"})
       EXPECT_EQ(std::string::npos, line.Message.find(secret)) << line.Message;
-    if (line.Message.find("** **") != std::string::npos) ++masked;
+    if (line.Message.find("** **") == std::string::npos) continue;
+    ++masked;
+    // The check byte, last in each of these frames, is an XOR over the password bytes.
+    EXPECT_EQ(line.Message.size() - 5, line.Message.rfind("[**] ")) << "the check byte shows: " << line.Message;
   }
   EXPECT_EQ(5, masked);  // four requests and the answer that repeats the new password
   for (const char* secret : {"12 34", "43 21", "10 e1"}) EXPECT_EQ(std::string::npos, file.str().find(secret));

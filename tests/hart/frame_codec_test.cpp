@@ -130,8 +130,9 @@ TEST(RequestAssembly, SecretBytesAreMarkedAfterThePreambles) {
   EXPECT_TRUE(mask.IsSecret(13));
   EXPECT_TRUE(mask.IsSecret(14));
   EXPECT_FALSE(mask.IsSecret(15));
+  EXPECT_TRUE(mask.IsSecret(16)) << "the check byte is an XOR over the password bytes";
   EXPECT_EQ(std::string::npos, HexDumpMasked(f.data(), f.size(), mask).find("12 34"));
-  // The next request starts with a clean mask.
+  // The next request, without a secret, starts with a clean mask: its check byte shows.
   ASSERT_TRUE(dev.Long(1));
   EXPECT_TRUE(dev.GetOutgoingSecretMask().Empty());
 }

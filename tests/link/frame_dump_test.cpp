@@ -58,11 +58,28 @@ TEST(FrameDump, AnAnswerShowsOnlyItsOwnEchoedSecretsMasked) {
   SecretMask mask;
   mask.Mark(13, 2);              // the password in the request: positions of the request only
   mask.MarkAnswerPayload(0, 2);  // the answer repeats it as its first two payload bytes
-  // Long answer: preambles, 86, address, command 139, byte count 8, status 00 00, payload 43 21 ...
-  const Bytes answer{0xFF, 0xFF, 0x86, 0x97, 0x03, 0x0A, 0x0B, 0x0C, 0x8B, 0x08,
-                     0x00, 0x00, 0x43, 0x21, 0x00, 0x00, 0x00, 0x50, 0xAE};
-  EXPECT_EQ("InputFrame: ff ff 86 97 03 0a 0b 0c 8b >08< 00 00 ** ** 00 00 00 >>50<< [ae] ",
-            RXDumpLog(answer.data(), static_cast<int>(answer.size()), mask));
+  // The answer's check byte is an XOR over the echoed password as well: it is masked too, and
+  // only it, wherever the byte count puts it.
+  const struct {
+    const char* what;
+    Bytes answer;
+    const char* text;
+  } cases[] = {
+      // Long answer: preambles, 86, address, command 139, byte count 8, status 00 00, payload 43 21 ...
+      {"long answer",
+       {0xFF, 0xFF, 0x86, 0x97, 0x03, 0x0A, 0x0B, 0x0C, 0x8B, 0x08, 0x00, 0x00, 0x43, 0x21, 0x00, 0x00, 0x00, 0x50, 0xAE},
+       "InputFrame: ff ff 86 97 03 0a 0b 0c 8b >08< 00 00 ** ** 00 00 00 >>50<< [**] "},
+      {"a byte after the check byte",
+       {0xFF, 0xFF, 0x86, 0x97, 0x03, 0x0A, 0x0B, 0x0C, 0x8B, 0x08, 0x00, 0x00, 0x43, 0x21, 0x00, 0x00, 0x00, 0x50, 0xAE, 0x5A},
+       "InputFrame: ff ff 86 97 03 0a 0b 0c 8b >08< 00 00 ** ** 00 00 00 >>50<< ** [5a] "},
+      // Short answer: 06, address, command, byte count 4, status, payload 43 21, check byte.
+      {"short answer", {0xFF, 0xFF, 0x06, 0x80, 0x8B, 0x04, 0x00, 0x00, 0x43, 0x21, 0x3C}, "InputFrame: ff ff 06 80 8b 04 00 00 ** >**< [**] "},
+      {"cut before the check byte",
+       {0xFF, 0xFF, 0x86, 0x97, 0x03, 0x0A, 0x0B, 0x0C, 0x8B, 0x08, 0x00, 0x00, 0x43, 0x21},
+       "InputFrame: ff ff 86 97 03 0a 0b 0c 8b >08< 00 00 ** [**] "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.text, RXDumpLog(c.answer.data(), static_cast<int>(c.answer.size()), mask)) << c.what;
+  const Bytes& answer = cases[0].answer;
   // Without a frame start nothing says where the echo is: the whole answer is masked.
   const Bytes noise{0x12, 0x43, 0x21};
   EXPECT_EQ("InputFrame: ** ** [**] ", RXDumpLog(noise.data(), 3, mask));

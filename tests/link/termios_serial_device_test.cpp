@@ -159,3 +159,43 @@ TEST(TermiosSerialDevice, BytesBeyondAFullInputQueueAreReportedLost) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two ports readable in the same loop turn, each of whose listeners purges the other's input
+// (as a discarded transaction or a stop does): the port read second finds nothing, which is
+// not a hang-up.
+TEST(TermiosSerialDevice, AnInputEmptiedByAPurgeInTheSameTurnIsNoLoss) {
+  PtyPair ptyA, ptyB;
+  ASSERT_TRUE(ptyA.Ok() && ptyB.Ok());
+  PollEventLoop loop;
+  TermiosSerialDevice a(loop), b(loop);
+  std::string error;
+  ASSERT_TRUE(a.Open(ptyA.SlaveName(), error)) << error;
+  ASSERT_TRUE(b.Open(ptyB.SlaveName(), error)) << error;
+  std::vector<SerialError> errors;
+  int received = 0;
+  a.OnError = b.OnError = [&](const SerialError& e) { errors.push_back(e); };
+  a.OnReceived = [&](int) { ++received, b.Purge(true, false); };
+  b.OnReceived = [&](int) { ++received, a.Purge(true, false); };
+  ptyA.Write("\x06\x80");
+  ptyB.Write("\x06\x80");
+  // Both inputs have arrived before the loop looks at them.
+  pollfd both[] = {{a.Fd(), POLLIN, 0}, {b.Fd(), POLLIN, 0}};
+  for (int tries = 0; tries < 200 && !((both[0].revents & POLLIN) && (both[1].revents & POLLIN)); ++tries)
+    ::poll(both, 2, 10);
+  ASSERT_TRUE((both[0].revents & POLLIN) && (both[1].revents & POLLIN));
+  loop.RunFor(100);
+  EXPECT_EQ(1, received) << "the first listener's purge emptied the other port";
+  EXPECT_TRUE(a.IsOpen());
+  EXPECT_TRUE(b.IsOpen());
+  EXPECT_TRUE(errors.empty()) << errors[0].Message;
+
+  // The port still talks.
+  ptyA.Write("\x01");
+  ptyB.Write("\x02");
+  ASSERT_TRUE(RunUntil(loop, [&] { return received >= 2; }));
+  EXPECT_TRUE(a.IsOpen() && b.IsOpen());
+}
+
+}  // namespace

@@ -10,7 +10,9 @@
 #include "../link/fake_serial_device.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <umockdev.h>
 
@@ -18,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -61,6 +64,17 @@ public:
     gchar* parent = umockdev_testbed_add_device(tb_, "pnp", (std::string("pnp-") + name).c_str(), nullptr, nullptr, nullptr);
     AddTty(name, parent);
     g_free(parent);
+  }
+  // A built-in UART as kernels from 6.5 on show it: the tty under a serial-base port under a
+  // serial-base controller under the hardware (`bus`: pnp or platform); `type` 0 is not fitted.
+  void AddBuiltinBehindSerialBase(const char* bus, const char* hardware, const char* name, const char* type) {
+    gchar* device = umockdev_testbed_add_device(tb_, bus, hardware, nullptr, nullptr, nullptr);
+    const std::string controllerName = std::string(hardware) + ":0";
+    gchar* controller = umockdev_testbed_add_device(tb_, "serial-base", controllerName.c_str(), device, nullptr, nullptr);
+    gchar* port = umockdev_testbed_add_device(tb_, "serial-base", (controllerName + ".0").c_str(), controller, nullptr, nullptr);
+    const std::string node = std::string("/dev/") + name;
+    gchar* tty = umockdev_testbed_add_device(tb_, "tty", name, port, "type", type, nullptr, "DEVNAME", node.c_str(), nullptr);
+    for (gchar* path : {tty, port, controller, device}) g_free(path);
   }
   // A USB serial chip with its USB identity.
   std::string AddUsb(const char* name, const char* vid, const char* pid, const char* bcd, const char* product) {
@@ -190,6 +204,23 @@ TEST_F(PortListFixture, RecognisesModemsPlainPortsAndBluetoothPorts) {
   EXPECT_EQ(list.GetFirstUnUsedComportNameBySubTypeID(2000), "/dev/rfcomm0");
 }
 
+TEST_F(PortListFixture, BuiltInPortsOfOlderAndNewerKernelsAreListed) {
+  devices.AddBuiltin("ttyS0");  // the tty right under its PNP device
+  devices.AddBuiltinBehindSerialBase("pnp", "00:01", "ttyS1", "4");  // a 16550A
+  devices.AddBuiltinBehindSerialBase("platform", "serial8250.2", "ttyS2", "4");
+  devices.AddBuiltinBehindSerialBase("platform", "serial8250.3", "ttyS3", "0");
+  devices.AddBuiltinBehindSerialBase("pnp", "00:04", "ttyS4", "0");
+  ASSERT_TRUE(list.CreateComportListAndRefreshUSBModemToList());
+  std::vector<std::string> order;
+  for (const auto& i : list.ComportListItems()) order.push_back(i.FComportNev);
+  EXPECT_EQ(order, (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "demo"})) << "UARTs of type 0 are not fitted";
+  for (const char* port : {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2"}) {
+    EXPECT_TRUE(Item(port).FRealComport) << port;
+    EXPECT_EQ(Item(port).Kind(), "serial") << port;
+    EXPECT_EQ(Item(port).FCaption, std::string(port) + " [serial port]");
+  }
+}
+
 TEST_F(PortListFixture, AnEmptyMachineStillOffersTheDemoLine) {
   EXPECT_FALSE(list.CreateComportListAndRefreshUSBModemToList());
   ASSERT_EQ(list.ComportListItems().size(), 1u);
@@ -309,14 +340,32 @@ TEST(PortHeldProbe, ALockedOrMissingPortIsHeldAFreeOneIsNot) {
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
   const std::string slave = ptsname(master);
-  EXPECT_FALSE(IsPortHeldByAnotherProgram(slave));
+  char folder[] = "/tmp/port_held_probe.XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  EXPECT_FALSE(IsPortHeldByAnotherProgram(slave, folder));
   const int other = open(slave.c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-  EXPECT_TRUE(IsPortHeldByAnotherProgram(slave));
+  EXPECT_TRUE(IsPortHeldByAnotherProgram(slave, folder));
   close(other);
+  EXPECT_FALSE(IsPortHeldByAnotherProgram(slave, folder));
+
+  // A lock file: held while its process lives, free once it is gone.
+  const pid_t owner = fork();
+  if (owner == 0) {
+    pause();
+    _exit(0);
+  }
+  char pid[16];
+  std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(owner));
+  std::ofstream(PortLock::LockFilePath(slave, folder)) << pid;
+  EXPECT_TRUE(IsPortHeldByAnotherProgram(slave, folder));
+  kill(owner, SIGKILL);
+  waitpid(owner, nullptr, 0);
+  EXPECT_FALSE(IsPortHeldByAnotherProgram(slave, folder));
+  std::filesystem::remove_all(folder);
   close(master);
-  EXPECT_TRUE(IsPortHeldByAnotherProgram("/dev/no-such-port"));
+  EXPECT_TRUE(IsPortHeldByAnotherProgram("/dev/no-such-port", folder));
 }
 
 TEST(KnownModemTable, CaptionsAndDescriptionPatterns) {
