@@ -273,9 +273,11 @@ bool THartIpDevice::ReadDatagrams() {
     }
     TMessage message;
     std::string why;
-    const bool taken = static_cast<std::size_t>(received) <= kMaxMessage
-                           ? ReadDatagram(buffer, static_cast<std::size_t>(received), message, why)
-                           : (why = Format("%d bytes, longer than a message may be", {static_cast<int>(received)}), false);
+    bool taken = false;
+    if (static_cast<std::size_t>(received) > kMaxMessage)
+      why = Format("%d bytes, longer than a message may be", {static_cast<int>(received)});
+    else
+      taken = ReadDatagram(buffer, static_cast<std::size_t>(received), message, why);
     if (!taken) {
       if (state_ == TState::Initiating) {
         // The server's first word is not HART-IP as this program speaks it: no session.
