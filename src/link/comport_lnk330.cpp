@@ -113,24 +113,29 @@ void TCustomComportLNK330::DoAfterClose() {
 }
 
 void TCustomComportLNK330::DoRxChar(int count) {
-  if (CommandModeActive())
+  if (ChannelActive())
     FCommandChannel->Receive(count);
   else
     TCustomSerialPort::DoRxChar(count);
 }
 
 void TCustomComportLNK330::DoException(const SerialError& error) {
-  if (CommandModeActive())
+  if (ChannelActive())
     FCommandChannel->Exception(error);
   else
     TCustomSerialPort::DoException(error);
 }
 
 void TCustomComportLNK330::DoWriteDone(bool ok, int written) {
-  if (CommandModeActive())
+  if (ChannelActive())
     FCommandChannel->WriteDone(ok, written);
   else
     TCustomSerialPort::DoWriteDone(ok, written);
+}
+
+void TCustomComportLNK330::DoDeviceReady() {
+  // A request held while the device started goes out now (after a modem command, should one run).
+  if (!ChannelActive()) ModemLineReleased();
 }
 
 void TCustomComportLNK330::DoLineSettingsApplied() {

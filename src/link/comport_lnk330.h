@@ -44,11 +44,15 @@ public:
   // The modem command channel (none by default).
   void SetCommandChannel(std::unique_ptr<TComportCommandChannel> channel) { FCommandChannel = std::move(channel); }
   TComportCommandChannel* CommandChannel() const { return FCommandChannel.get(); }
-  bool CommandModeActive() const { return FCommandChannel && FCommandChannel->CommandModeActive(); }
+  // The transaction engine holds its next request while this is true: a modem command runs, or
+  // the device does not take requests yet (a network session that is starting, so no request
+  // is sent, or logged as sent, into a session that may never come up).
+  bool CommandModeActive() const { return ChannelActive() || DeviceStarting(); }
 
   // Sharing the line between HART transactions and modem commands: the transaction engine says
   // when a transaction holds the line, and holds its next request while a modem command runs;
-  // the channel calls ModemLineReleased when it gives the line back.
+  // the channel calls ModemLineReleased when it gives the line back, and so does the port when
+  // its device becomes ready.
   void SetHartLineBusy(bool busy);
   bool HartLineBusy() const { return FHartLineBusy; }
   void ModemLineReleased() {
@@ -66,11 +70,14 @@ protected:
   void DoRxChar(int count) override;
   void DoException(const SerialError& error) override;
   void DoWriteDone(bool ok, int written) override;
+  void DoDeviceReady() override;
   void DoLineSettingsApplied() override;
   void DoBufferSizesApplied() override;
 
 private:
   void Construct();
+  // A modem command is in progress: received bytes, failures and write ends are the channel's.
+  bool ChannelActive() const { return FCommandChannel && FCommandChannel->CommandModeActive(); }
   // User settings and port may be synchronised now.
   bool MaySynchronise() const;
   void UserSettingsChanged();

@@ -19,17 +19,32 @@ namespace {
 
 constexpr int kMaxReadsPerWake = 32;  // the loop gets its turn between bursts
 constexpr std::size_t kMaxUnsent = 8192;
-constexpr int kFlushRetryMs = 2;
 constexpr int kMinKeepAliveMs = 100;
 constexpr std::uint8_t kPreamble = 0xFF;
 
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
+// What a failed socket call means, for the reason a session ended.
+std::string SocketErrorText(int error) {
+  return error == ECONNREFUSED ? "nothing answers on that port (connection refused)" : std::strerror(error);
+}
+
+// How a refusal of a request reads: the kind of message and, where it says more than "no", its
+// status.
+std::string RefusalText(const TMessage& message) {
+  if (message.Type == mtResponse)
+    return message.Status == kStatusSuccess ? "a response without a HART frame"
+                                            : "a response with status " + StatusText(message.Status);
+  const std::string what = message.Type == mtError ? "an error message" : "a NAK";
+  return message.Status == kStatusSuccess ? what : what + " with status " + StatusText(message.Status);
+}
+
 }  // namespace
 
 THartIpDevice::THartIpDevice(EventLoop& loop) : THartIpDevice(loop, TTiming()) {}
 
-THartIpDevice::THartIpDevice(EventLoop& loop, const TTiming& timing) : loop_(loop), timing_(timing) {}
+THartIpDevice::THartIpDevice(EventLoop& loop, const TTiming& timing, SocketCalls& calls)
+    : loop_(loop), timing_(timing), calls_(calls) {}
 
 THartIpDevice::~THartIpDevice() {
   OnReceived = nullptr;
@@ -68,7 +83,8 @@ bool THartIpDevice::Open(const std::string& name, std::string& error) {
     const int on = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   }
-  if (connect(fd_, reinterpret_cast<sockaddr*>(&storage), length) != 0 && errno != EINPROGRESS) {
+  const bool connectedAtOnce = connect(fd_, reinterpret_cast<sockaddr*>(&storage), length) == 0;
+  if (!connectedAtOnce && errno != EINPROGRESS) {
     error = "Cannot reach " + Where() + ": " + std::strerror(errno) + ". Check the address and the network.";
     CloseSocket();
     return false;
@@ -76,6 +92,9 @@ bool THartIpDevice::Open(const std::string& name, std::string& error) {
   ++generation_;
   watch_ = loop_.WatchReadable(fd_, [this] { OnReadable(); });
   state_ = TState::Initiating;
+  connected_ = !address_.Tcp || connectedAtOnce;
+  answered_ = false;
+  refusals_ = 0;
   lastHeardMs_ = loop_.NowMs();
   inactivityMs_ = timing_.InactivityCloseMs;
   Send(miSessionInitiate, SessionInitiateBody(timing_.InactivityCloseMs), initiateSequence_);
@@ -93,7 +112,7 @@ void THartIpDevice::Close() {
   if (fd_ >= 0 && state_ == TState::Up) {
     // Best effort: a server that does not hear it ends the session at its inactivity timer.
     const std::vector<std::uint8_t> bytes = Encode({kVersion, mtRequest, miSessionClose, 0, nextSequence_++, {}});
-    if (out_.empty()) (void)send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (out_.empty()) (void)calls_.Send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   }
   CloseSocket();
   ++generation_;
@@ -106,8 +125,10 @@ void THartIpDevice::Close() {
 
 void THartIpDevice::CloseSocket() {
   StopTimers();
-  if (watch_) loop_.Unwatch(watch_);
-  watch_ = 0;
+  for (EventLoop::Handle* watch : {&watch_, &writeWatch_}) {
+    if (*watch) loop_.Unwatch(*watch);
+    *watch = 0;
+  }
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   out_.clear();
@@ -115,7 +136,7 @@ void THartIpDevice::CloseSocket() {
 }
 
 void THartIpDevice::StopTimers() {
-  for (EventLoop::Handle* timer : {&keepAliveTimer_, &replyTimer_, &flushTimer_}) {
+  for (EventLoop::Handle* timer : {&keepAliveTimer_, &replyTimer_}) {
     if (*timer) loop_.StopTimer(*timer);
     *timer = 0;
   }
@@ -178,35 +199,50 @@ void THartIpDevice::Send(std::uint8_t id, std::vector<std::uint8_t> body, std::u
     Flush();
     return;
   }
-  if (send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) >= 0) return;
+  if (calls_.Send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) >= 0) return;
   const int error = errno;
   if (WouldBlock(error) || error == ENOBUFS)
     Log("a " + IdName(id) + " message was not sent: the socket's queue is full");
   else
-    Lose(std::string("cannot send: ") + std::strerror(error), error);
+    Lose("cannot send: " + SocketErrorText(error), error);
 }
 
 void THartIpDevice::Flush() {
+  if (writeWatch_) return;  // the socket has no room yet: the watch sends when it has
   while (!out_.empty()) {
-    const ssize_t sent = send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t sent = calls_.Send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent > 0) {
+      connected_ = true;
       out_.erase(out_.begin(), out_.begin() + sent);
       continue;
     }
     const int error = errno;
     if (sent < 0 && error == EINTR) continue;
     if (sent < 0 && (WouldBlock(error) || error == ENOTCONN)) {
-      // Still connecting, or the socket's queue is full: another try shortly.
-      if (!flushTimer_)
-        flushTimer_ = loop_.StartTimer(kFlushRetryMs, false, [this] {
-          flushTimer_ = 0;
-          Flush();
-        });
+      // Still connecting, or the socket's queue is full: the rest goes when it can take it.
+      writeWatch_ = loop_.WatchWritable(fd_, [this] { OnWritable(); });
       return;
     }
-    Lose(std::string("cannot send: ") + std::strerror(error), error);
+    Lose((connected_ ? "cannot send: " : "cannot connect: ") + SocketErrorText(error), error);
     return;
   }
+}
+
+void THartIpDevice::OnWritable() {
+  if (writeWatch_) loop_.Unwatch(writeWatch_);
+  writeWatch_ = 0;
+  if (fd_ < 0) return;
+  if (!connected_) {
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+    if (error != 0) {
+      Lose("cannot connect: " + SocketErrorText(error), error);
+      return;
+    }
+    connected_ = true;
+  }
+  Flush();
 }
 
 void THartIpDevice::OnReadable() {
@@ -220,7 +256,7 @@ void THartIpDevice::OnReadable() {
 THartIpDevice::TRecvFailure THartIpDevice::RecvFailed(int error) {
   if (WouldBlock(error)) return TRecvFailure::NothingWaits;
   if (error == EINTR) return TRecvFailure::Retry;
-  Lose(error == ECONNREFUSED ? "nothing answers on that port (connection refused)" : std::strerror(error), error);
+  Lose(SocketErrorText(error), error);
   return TRecvFailure::Lost;
 }
 
@@ -235,13 +271,20 @@ bool THartIpDevice::ReadDatagrams() {
       if (failure == TRecvFailure::Retry) continue;
       return failure == TRecvFailure::NothingWaits;
     }
-    if (static_cast<std::size_t>(received) > kMaxMessage) {
-      Log(Format("a datagram of %d bytes was dropped: longer than a message may be", {static_cast<int>(received)}));
-      continue;
-    }
     TMessage message;
     std::string why;
-    if (!ReadDatagram(buffer, static_cast<std::size_t>(received), message, why)) {
+    bool taken = false;
+    if (static_cast<std::size_t>(received) > kMaxMessage)
+      why = Format("%d bytes, longer than a message may be", {static_cast<int>(received)});
+    else
+      taken = ReadDatagram(buffer, static_cast<std::size_t>(received), message, why);
+    if (!taken) {
+      if (state_ == TState::Initiating) {
+        // The server's first word is not HART-IP as this program speaks it: no session.
+        Lose("the server's answer is not a HART-IP message (" + why + "); check that the port serves HART-IP version " +
+             std::to_string(kVersion));
+        return false;
+      }
       Log("a datagram was dropped: " + why);
       continue;
     }
@@ -268,7 +311,8 @@ bool THartIpDevice::ReadStream() {
     std::vector<TMessage> messages;
     std::string why;
     if (!stream_.Take(buffer, static_cast<std::size_t>(received), messages, why)) {
-      Lose("the server sent bytes that are not a HART-IP message (" + why + "); the connection was ended");
+      Lose("the server sent bytes that are not a HART-IP message (" + why + "); check that the port serves HART-IP version " +
+           std::to_string(kVersion));
       return false;
     }
     for (const TMessage& message : messages) {
@@ -326,6 +370,12 @@ void THartIpDevice::HandleInitiate(const TMessage& message) {
     frame.swap(held_);
     SendPdu(frame);
   }
+  // The port lets the engine's held request go: from the loop, as every notification.
+  const LifeWatch alive = life_.Watch();
+  const unsigned generation = generation_;
+  loop_.Post([this, alive, generation] {
+    if (alive && generation == generation_ && state_ == TState::Up && OnReady) OnReady();
+  });
 }
 
 void THartIpDevice::HandleKeepAlive(const TMessage& message) {
@@ -351,14 +401,22 @@ void THartIpDevice::HandlePdu(const TMessage& message) {
   }
   pduWaiting_ = false;
   if (message.Type == mtResponse && message.Status == kStatusSuccess && !message.Body.empty()) {
+    answered_ = true;
     Deliver(message.Body);
     return;
   }
-  const std::string what = message.Type == mtError ? "an error message"
-                           : message.Type == mtNak ? "a NAK"
-                                                   : "a response without a frame";
+  Refused(message);
+}
+
+void THartIpDevice::Refused(const TMessage& message) {
+  if (!answered_ && ++refusals_ >= kRefusalsBeforeAnyAnswer) {
+    Lose(Format("the server refused the first %d requests of the session and answered none (the last with %s); it "
+                "passes no requests to instruments for this program: check the server and its settings",
+                {refusals_, RefusalText(message)}));
+    return;
+  }
   Report(TSerialErrorKind::Other, kRequestRefusedMessage,
-         "HART-IP: the server answered the request with " + what + ", status " + StatusText(message.Status));
+         "HART-IP: the server answered the request with " + RefusalText(message));
 }
 
 void THartIpDevice::Deliver(const std::vector<std::uint8_t>& frame) {
@@ -385,7 +443,11 @@ void THartIpDevice::ArmReplyTimer() {
 }
 
 void THartIpDevice::ReplyTimedOut() {
-  if (state_ == TState::Initiating)
+  if (state_ == TState::Initiating && !connected_)
+    Lose(Format("the server did not take the TCP connection within %d ms; it may be overloaded (its queue of "
+                "connections is full) or something on the way drops the connection",
+                {timing_.ReplyTimeoutMs}));
+  else if (state_ == TState::Initiating)
     Lose(Format("no answer to the session initiate within %d ms; check the address, the port, the protocol "
                 "(UDP or TCP) and that the device serves HART-IP",
                 {timing_.ReplyTimeoutMs}));

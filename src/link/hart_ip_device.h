@@ -1,25 +1,31 @@
 #pragma once
 // A HART-IP client behind the serial device seam, so a line can be a HART-IP connection with
 // the engine and everything above it unchanged. Open starts a session as the primary master
-// (UDP by default, TCP for "hart-ip+tcp://"); each written request frame goes out without its
-// preambles as a token-passing PDU with the next sequence number; the answer to the request
-// waiting comes back with the two preambles the frame analysis finds a frame by, as from a
-// serial line. While the server is quiet a keep alive holds the session; Close ends it.
+// (UDP by default, TCP for "hart-ip+tcp://"); the device is Ready once the server has accepted
+// it, and the port holds the engine's requests until then. Each written request frame goes out
+// without its preambles as a token-passing PDU with the next sequence number; the answer to the
+// request waiting comes back with the two preambles the frame analysis finds a frame by, as from
+// a serial line. While the server is quiet a keep alive holds the session; Close ends it.
 //
-// Everything is non-blocking and runs on the event loop. What the engine must hear:
+// Everything is non-blocking and runs on the event loop; a TCP connection that is still being
+// made, or whose queue is full, is waited for with a writable watch. What the engine must hear:
 // - an answer with another sequence number than the request waiting (a late answer to a request
 //   the engine has repeated since) is dropped, with a log line (a SerialError of kind Other);
 // - an error or NAK message for the request waiting is reported as a refusal
 //   (link/request_refusal.h), which ends the engine's wait at once (it repeats, then "No answer!");
-// - a session the server refuses or closes, a keep alive or session initiate left unanswered, a
-//   TCP connection closed by the server or a socket failure end the session and are reported once
-//   as a lost port ("ReadFile function failed", the reason in the system message).
+// - a session that does not start (no answer to the session initiate, a TCP connection never
+//   accepted, an answer that is not a HART-IP message of this version), a session the server
+//   refuses or closes, a server that refuses the first requests of a session and answers none, a
+//   keep alive left unanswered, a TCP connection closed by the server or a socket failure end
+//   the session and are reported once as a lost port ("ReadFile function failed", the reason in
+//   the system message).
 // No RTS, no character pacing; line settings do not apply and are taken as they are.
 #include "core/event_loop.h"
 #include "core/life_token.h"
 #include "link/hart_ip_address.h"
 #include "link/hart_ip_message.h"
 #include "link/serial_device.h"
+#include "link/socket_calls.h"
 
 #include <cstdint>
 #include <deque>
@@ -38,7 +44,7 @@ public:
   };
 
   explicit THartIpDevice(EventLoop& loop);
-  THartIpDevice(EventLoop& loop, const TTiming& timing);
+  THartIpDevice(EventLoop& loop, const TTiming& timing, SocketCalls& calls = SocketCalls::System());
   ~THartIpDevice() override;
   THartIpDevice(const THartIpDevice&) = delete;
   THartIpDevice& operator=(const THartIpDevice&) = delete;
@@ -53,8 +59,9 @@ public:
   void Purge(bool input, bool output) override;
   void SetDTR(bool on) override { dtr_ = on; }
   bool DTR() const override { return dtr_; }
+  // The session is open: requests go out at once (a request written before waits for it).
+  bool Ready() const override { return SessionUp(); }
 
-  // The session is open: requests go out at once (before, the last one waits for it).
   bool SessionUp() const { return state_ == TState::Up; }
   std::uint32_t InactivityCloseMs() const { return inactivityMs_; }
   // Answers dropped because their sequence number was not the one waited for.
@@ -62,12 +69,17 @@ public:
 
   // The preambles put in front of an answer (the frame analysis needs two).
   static constexpr int kAnswerPreambles = 2;
+  // A server that refuses this many requests of a session before it has answered one serves
+  // no instruments to this program: the session is given up.
+  static constexpr int kRefusalsBeforeAnyAnswer = 2;
 
 private:
   enum class TState { Closed, Initiating, Up, Lost };
 
   void Send(std::uint8_t id, std::vector<std::uint8_t> body, std::uint16_t& sequence);
   void Flush();
+  // The TCP socket can take bytes again, or its connection was made or failed.
+  void OnWritable();
   void SendPdu(const std::vector<std::uint8_t>& frame);
   void OnReadable();
   bool ReadDatagrams();
@@ -80,6 +92,7 @@ private:
   void HandleInitiate(const HartIp::TMessage& message);
   void HandleKeepAlive(const HartIp::TMessage& message);
   void HandlePdu(const HartIp::TMessage& message);
+  void Refused(const HartIp::TMessage& message);
   void Deliver(const std::vector<std::uint8_t>& frame);
   void KeepAliveTick();
   void ReplyTimedOut();
@@ -94,20 +107,24 @@ private:
 
   EventLoop& loop_;
   TTiming timing_;
+  SocketCalls& calls_;
   LifeToken life_;
   THartIpAddress address_;
   TState state_ = TState::Closed;
   int fd_ = -1;
   EventLoop::Handle watch_ = 0;
+  EventLoop::Handle writeWatch_ = 0;  // while bytes wait for the TCP socket
   EventLoop::Handle keepAliveTimer_ = 0;
   EventLoop::Handle replyTimer_ = 0;
-  EventLoop::Handle flushTimer_ = 0;
   std::uint16_t nextSequence_ = 0;
   std::uint16_t initiateSequence_ = 0;
   std::uint16_t keepAliveSequence_ = 0;
   bool keepAliveWaiting_ = false;
   std::uint16_t pduSequence_ = 0;
   bool pduWaiting_ = false;
+  bool connected_ = false;   // the TCP connection is made (UDP: always)
+  bool answered_ = false;    // a request of this session was answered
+  int refusals_ = 0;         // requests refused before the first answer
   std::vector<std::uint8_t> held_;  // the request written before the session was up
   std::vector<std::uint8_t> out_;   // bytes the TCP socket has not taken yet
   HartIp::TStreamReader stream_;

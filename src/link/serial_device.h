@@ -53,6 +53,9 @@ public:
   virtual void Purge(bool input, bool output) = 0;
   virtual void SetDTR(bool on) = 0;
   virtual bool DTR() const = 0;
+  // The open device takes requests. A network line opens before its session is up and is not
+  // ready until then; it says so through OnReady. A serial line is ready once it is open.
+  virtual bool Ready() const { return true; }
 
   // Bytes are waiting (argument: how many).
   std::function<void(int)> OnReceived;
@@ -62,6 +65,8 @@ public:
   // failed after `written` bytes were taken (the failure also reported via OnError, after this).
   // A purge of the output queue or a close ends a send without it.
   std::function<void(bool ok, int written)> OnWriteDone;
+  // The open device has become ready (see Ready).
+  std::function<void()> OnReady;
 };
 
 // Makes the device for a port name (a tty path, or the simulator's demo line); null when there is

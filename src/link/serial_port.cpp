@@ -24,6 +24,7 @@ TCustomSerialPort::~TCustomSerialPort() {
     device_->OnReceived = nullptr;
     device_->OnError = nullptr;
     device_->OnWriteDone = nullptr;
+    device_->OnReady = nullptr;
     if (device_->IsOpen()) device_->Close();
   }
 }
@@ -33,6 +34,7 @@ void TCustomSerialPort::BindDevice() {
   device_->OnReceived = [this](int count) { DoRxChar(count); };
   device_->OnError = [this](const SerialError& error) { DoException(error); };
   device_->OnWriteDone = [this](bool ok, int written) { DoWriteDone(ok, written); };
+  device_->OnReady = [this] { DoDeviceReady(); };
 }
 
 void TCustomSerialPort::SetBaudRate(TBaudRate value) {
@@ -130,6 +132,7 @@ bool TCustomSerialPort::Open() {
       device_->OnReceived = nullptr;
       device_->OnError = nullptr;
       device_->OnWriteDone = nullptr;
+      device_->OnReady = nullptr;
     }
     device_ = factory_(FPort);
     BindDevice();
@@ -192,6 +195,8 @@ void TCustomSerialPort::SetDTR(bool on) {
 }
 
 bool TCustomSerialPort::DTR() const { return Connected() && device_->DTR(); }
+
+bool TCustomSerialPort::DeviceStarting() const { return Connected() && !device_->Ready(); }
 
 void TCustomSerialPort::DoBeforeOpen() {
   if (OnBeforeOpen) OnBeforeOpen();

@@ -73,6 +73,9 @@ public:
   void ClearBuffer(bool input, bool output);
   void SetDTR(bool on);
   bool DTR() const;
+  // The port is open but its device does not take requests yet (a network session that is
+  // starting); DoDeviceReady runs once it does.
+  bool DeviceStarting() const;
 
   // Bytes are waiting (argument: how many).
   std::function<void(int)> OnRxChar;
@@ -94,6 +97,7 @@ protected:
   virtual void DoRxChar(int count);
   virtual void DoException(const SerialError& error);
   virtual void DoWriteDone(bool ok, int written);
+  virtual void DoDeviceReady() {}
   // The line settings (or the queue sizes) have just been applied to the open device.
   virtual void DoLineSettingsApplied() {}
   virtual void DoBufferSizesApplied() {}

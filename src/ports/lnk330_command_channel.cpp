@@ -495,7 +495,12 @@ void TLNK330CommandChannel::ArmCommandTimer() {
       interval = cmd == 9 || cmd == 10 ? 2500 : cmd == 11 || cmd == 111 ? 1000 : FTimeOutTime;
       break;
     }
-    case cmest_Rx: interval = FGapTime; break;
+    case cmest_Rx: {
+      // The gap that ends the answer, but never past the answer's time cap.
+      const std::int64_t left = FAnswerStartMs + AnswerTimeCap() - FPort.Loop().NowMs();
+      interval = static_cast<int>(std::clamp<std::int64_t>(left, 1, FGapTime));
+      break;
+    }
     case cmest_WaitSwitchToBTSerialCommMode: interval = 500; break;
     default: break;
   }
@@ -518,10 +523,13 @@ void TLNK330CommandChannel::Collect(TCustomSerialPort& from, int count, bool thr
       while (from.BytesWaiting() > 0 && from.Read(scratch, sizeof scratch) > 0) {}
     return;
   }
+  const std::int64_t now = FPort.Loop().NowMs();
   if (FCommandEngineState != cmest_Rx) {
     FAnswerThroughTempPort = throughTempPort;
+    FAnswerStartMs = now;
     SetState(cmest_Rx);
   }
+  FLastRxMs = now;
   // The answer buffer holds 128 bytes; what does not fit is read off the port and dropped,
   // and the answer counts as damaged.
   const int space = kBufferSize - FCmdRxCount;
@@ -529,6 +537,10 @@ void TLNK330CommandChannel::Collect(TCustomSerialPort& from, int count, bool thr
   while (from.BytesWaiting() > 0) {
     if (from.Read(scratch, sizeof scratch) <= 0) break;
     FCmdRxOverflow = true;
+  }
+  if (FCmdRxOverflow || FCmdRxCount > TLNK330CommandEngine::kLongestAnswer) {
+    AnswerOverrun(Format("The answer is longer than %d bytes!", {TLNK330CommandEngine::kLongestAnswer}));
+    return;
   }
   ArmCommandTimer();
 }
@@ -560,7 +572,14 @@ void TLNK330CommandChannel::CommandTimerExpired() {
         CommandFailed(csErr_NoAnswerTimeOut);
       }
       return;
-    case cmest_Rx: AnswerComplete(); return;
+    case cmest_Rx:
+      // Bytes that kept coming until the time cap: the answer never went quiet.
+      if (FPort.Loop().NowMs() - FLastRxMs < FGapTime) {
+        AnswerOverrun(Format("The answer did not end within %d ms!", {AnswerTimeCap()}));
+        return;
+      }
+      AnswerComplete();
+      return;
     case cmest_WaitSwitchToBTSerialCommMode:
       // The modem has had its time to bring the link up: the temporary port lets the USB side go.
       FSwitchThroughTempPort = false;
@@ -578,10 +597,7 @@ void TLNK330CommandChannel::AnswerComplete() {
   SetState(cmest_Ready);
   Log("ACK", HexDump(FCmdRxBuffer, FCmdRxCount));
   TCommandSendError error = csErr_NoErrorCmdSuccessfull;
-  if (FCmdRxOverflow) {
-    Log("Err", Format("The answer is longer than %d bytes!", {kBufferSize}));
-    error = csErr_FrameError;
-  } else if (!FCommandEngine.ExecuteProcessRecivedData(FCmdRxBuffer, FCmdRxCount)) {
+  if (!FCommandEngine.ExecuteProcessRecivedData(FCmdRxBuffer, FCmdRxCount)) {
     switch (FCommandEngine.LastCommError()) {
       case SCmErr_WRONGCMD: error = csErr_IllegalCommandError; break;
       case SCmErr_UNKOWNCMD: error = csErr_UnknowCommand; break;
@@ -600,13 +616,7 @@ void TLNK330CommandChannel::AnswerComplete() {
     error = csErr_DevAnsweredErrorSeeErrorCode;
   }
   if (error != csErr_NoErrorCmdSuccessfull) {
-    if (FSimpleCmdListProcessing) {
-      SetState(cmest_IdleNextCmd);
-      ReportError(error);
-      ListItemDone(false, error);
-    } else {
-      CommandFailed(error);
-    }
+    AnswerFailed(error);
     return;
   }
 
@@ -655,6 +665,24 @@ void TLNK330CommandChannel::AnswerComplete() {
   }
   SetState(cmest_Idle);
   AutoClose();
+}
+
+void TLNK330CommandChannel::AnswerOverrun(const std::string& why) {
+  FCommandTimeOutTimer.SetEnabled(false);
+  SetState(cmest_Ready);
+  Log("ACK", HexDump(FCmdRxBuffer, FCmdRxCount));
+  Log("Err", why + " Noise on the line, a burst-mode instrument or a wrong bit rate?");
+  AnswerFailed(csErr_FrameError);
+}
+
+void TLNK330CommandChannel::AnswerFailed(TCommandSendError error) {
+  if (FSimpleCmdListProcessing) {
+    SetState(cmest_IdleNextCmd);
+    ReportError(error);
+    ListItemDone(false, error);
+  } else {
+    CommandFailed(error);
+  }
 }
 
 void TLNK330CommandChannel::CommandFailed(TCommandSendError error) {

@@ -233,6 +233,12 @@ private:
   void LowerDTRStep();
   void CommandTimerExpired();
   void AnswerComplete();
+  // An answer that passed its byte or time cap ends as a frame error (noise, a burst-mode
+  // instrument or a wrong bit rate keep the line busy for ever otherwise).
+  void AnswerOverrun(const std::string& why);
+  void AnswerFailed(TCommandSendError error);
+  // How long an answer may take from its first byte.
+  int AnswerTimeCap() const { return 2 * FGapTime; }
   void CommandFailed(TCommandSendError error);
   void ArmCommandTimer();
   // Reads `count` waiting bytes of `from` into the answer buffer.
@@ -282,6 +288,8 @@ private:
   std::uint16_t FCmdRxCount = 0;
   std::uint16_t FCmdTxCount = 0;
   bool FCmdRxOverflow = false;
+  std::int64_t FAnswerStartMs = 0;  // the first byte of the answer being collected
+  std::int64_t FLastRxMs = 0;       // its latest byte
   SecretMask FCmdTxMask;
   bool FInTransaction = false;
   bool FWaitsForLine = false;

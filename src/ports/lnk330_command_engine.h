@@ -93,6 +93,10 @@ protected:
 
 class TLNK330CommandEngine : public TBaseCommandEngine {
 public:
+  // The longest answer the modem gives: a binary answer (data, error and status, check byte);
+  // the answers to text commands are two characters. Anything longer is not an answer.
+  static constexpr int kLongestAnswer = 3;
+
   // `defaultPIN` is the program's PIN setting, used until another PIN is set.
   explicit TLNK330CommandEngine(int defaultPIN = kBTModulDefaultPIN);
 

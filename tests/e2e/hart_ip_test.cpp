@@ -1,8 +1,14 @@
 // hartctl against hartsim's HART-IP server on the loopback, over UDP and TCP: the scan finds
-// what it finds on a serial line, and `hartctl cmd` sends any command and decodes the answer.
+// what it finds on a serial line, and `hartctl cmd` sends any command and decodes the answer; a
+// server that never answers the session ends the scan as a lost line.
 #include "child_process.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -76,6 +82,55 @@ TEST_P(HartctlOverHartIp, ScanFindsTheDemoLineAndCmdDecodesUniversalCommands) {
 
 INSTANTIATE_TEST_SUITE_P(Transport, HartctlOverHartIp, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tcp" : "Udp"; });
+
+// A server that keeps quiet: a UDP socket never read, or a TCP listener whose connections the
+// kernel takes and nobody serves. Both live only as long as the test and need nothing running.
+class QuietServer {
+public:
+  explicit QuietServer(bool tcp) : tcp_(tcp) {
+    fd_ = socket(AF_INET, (tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && (!tcp || listen(fd_, 4) == 0) &&
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      port_ = ntohs(address.sin_port);
+  }
+  ~QuietServer() {
+    if (fd_ >= 0) close(fd_);
+  }
+  std::string Name() const { return std::string(tcp_ ? "hart-ip+tcp" : "hart-ip") + "://127.0.0.1:" + std::to_string(port_); }
+
+private:
+  bool tcp_;
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// A session that never starts is a lost line: exit 1, the reason once, and no request that never
+// left in the log. Both servers are tried at once (each waits for the session time-out).
+TEST(HartctlOverHartIp, AServerThatNeverAnswersTheSessionEndsTheScanWithTheReason) {
+  QuietServer udp(false), tcp(true);
+  ChildProcess overUdp({HARTCTL_PATH, "scan", udp.Name(), "--to", "0", "--log"}, TStderr::ToStdout);
+  ChildProcess overTcp({HARTCTL_PATH, "scan", tcp.Name(), "--to", "0"}, TStderr::ToStdout);
+  for (ChildProcess* run : {&overUdp, &overTcp}) {
+    const std::string out = run->ReadAll();
+    SCOPED_TRACE(out);
+    EXPECT_EQ(1, run->Wait());
+    EXPECT_EQ(1u, Occurrences(out, "hartctl: The communication port disappeared"));
+    EXPECT_EQ(1u, Occurrences(out, "no answer to the session initiate within 3000 ms; check the address, the port, the "
+                                   "protocol (UDP or TCP) and that the device serves HART-IP)\n"));
+    EXPECT_FALSE(Has(out, "OutFrame")) << "no request was sent";
+    EXPECT_FALSE(Has(out, "instrument(s) found"));
+  }
+}
 
 TEST(HartctlOverHartIp, NothingListeningOrABadAddressIsSaidPlainly) {
   const Outcome bad = Hartctl({"scan", "hart-ip://gateway.example"});

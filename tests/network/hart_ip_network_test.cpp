@@ -1,6 +1,7 @@
 // The network over HART-IP: the client device against the simulator's HART-IP server on real
 // loopback sockets (UDP and TCP), detection and polling end to end, and what a server may do to
-// a session: refuse it, answer with error and NAK messages, answer late, go quiet, close it.
+// a session: refuse it, answer with error and NAK messages, answer late, go quiet, close it; and
+// small hostile servers whose sessions never start.
 // The loop runs until a condition holds, with a bound; nothing sleeps.
 #include "core/poll_event_loop.h"
 #include "devices/dev_hart_generic.h"
@@ -15,9 +16,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -153,6 +161,11 @@ TEST_P(HartIpNetwork, DetectsPollsKeepsTheSessionAliveAndClosesIt) {
 
 TEST_P(HartIpNetwork, ErrorAndNakMessagesEndTheWaitAtOnceAndTheRequestIsRepeated) {
   ASSERT_TRUE(RunUntil(loop, [&] { return device && device->SessionUp(); }, 3000));
+  // A session whose server has answered: later refusals are refusals of single requests.
+  SendCommand0(0);
+  ASSERT_TRUE(RunUntil(loop, [&] { return !answers.empty() || !errors.empty(); }, 3000));
+  ASSERT_EQ(1u, answers.size());
+  answers.clear();
   engine->SetWaitTimeout(5000);  // only a refusal can end the wait within the bound below
   server.Faults.ErrorAnswers = 1;
   server.Faults.NakAnswers = 1;
@@ -160,8 +173,10 @@ TEST_P(HartIpNetwork, ErrorAndNakMessagesEndTheWaitAtOnceAndTheRequestIsRepeated
   ASSERT_TRUE(RunUntil(loop, [&] { return !answers.empty() || !errors.empty(); }, 3000));
   EXPECT_EQ(1u, answers.size());
   EXPECT_TRUE(errors.empty());
-  EXPECT_TRUE(LogContains("ComportError: Request refused (HART-IP: the server answered the request with an error message, status 32)"));
-  EXPECT_TRUE(LogContains("ComportError: Request refused (HART-IP: the server answered the request with a NAK, status 0 (success))"));
+  EXPECT_TRUE(LogContains("ComportError: Request refused (HART-IP: the server answered the request with an error message with status 32)"));
+  // A NAK's status 0 says nothing: it is not named as a success.
+  EXPECT_TRUE(LogContains("ComportError: Request refused (HART-IP: the server answered the request with a NAK)"));
+  EXPECT_FALSE(LogContains("(success)"));
   EXPECT_EQ(2, engine->GetReSendLastFrameNum() + engine->RetryCount());
 
   // Refused every time: the engine's own error once the repeats are used up.
@@ -235,5 +250,167 @@ TEST_P(HartIpNetwork, ASessionThatEndsIsReportedLikeALostPortAndEndsTheActivity)
 
 INSTANTIATE_TEST_SUITE_P(Transport, HartIpNetwork, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tcp" : "Udp"; });
+
+// A hostile HART-IP server on 127.0.0.1, over UDP or TCP: `answer` gives the bytes sent back for
+// each request it can read (none: silence). A TCP connection is accepted and kept, never served
+// otherwise. It lives as long as the test's loop and stops with it.
+class HostileServer {
+public:
+  using TAnswer = std::function<std::vector<std::uint8_t>(const HartIp::TMessage& request)>;
+
+  HostileServer(PollEventLoop& loop, bool tcp, TAnswer answer) : loop_(loop), tcp_(tcp), answer_(std::move(answer)) {
+    fd_ = socket(AF_INET, (tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        (tcp && listen(fd_, 4) != 0) || getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    watches_.push_back(loop_.WatchReadable(fd_, [this] { tcp_ ? Accept() : ReadDatagrams(); }));
+  }
+  ~HostileServer() {
+    for (EventLoop::Handle watch : watches_) loop_.Unwatch(watch);
+    for (auto& [fd, reader] : connections_) close(fd);
+    if (fd_ >= 0) close(fd_);
+  }
+  std::string Name() const { return std::string(tcp_ ? "hart-ip+tcp" : "hart-ip") + "://127.0.0.1:" + std::to_string(port_); }
+  // Token-passing requests received.
+  int Pdus() const { return pdus_; }
+
+  // The answer a server of this program's version gives to `request`.
+  static std::vector<std::uint8_t> Reply(const HartIp::TMessage& request, std::uint8_t type, std::uint8_t status,
+                                         std::vector<std::uint8_t> body = {}) {
+    return HartIp::Encode({HartIp::kVersion, type, request.Id, status, request.Sequence, std::move(body)});
+  }
+
+private:
+  std::vector<std::uint8_t> Answer(const HartIp::TMessage& request) {
+    pdus_ += request.Id == HartIp::miTokenPassingPdu;
+    return answer_(request);
+  }
+  void ReadDatagrams() {
+    std::uint8_t buffer[600];
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    for (ssize_t n; (n = recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length)) > 0;) {
+      HartIp::TMessage request;
+      std::string why;
+      if (!HartIp::ReadDatagram(buffer, static_cast<std::size_t>(n), request, why)) continue;
+      const std::vector<std::uint8_t> bytes = Answer(request);
+      if (!bytes.empty()) sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+    }
+  }
+  void Accept() {
+    for (int fd; (fd = accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+      connections_[fd];
+      watches_.push_back(loop_.WatchReadable(fd, [this, fd] { ReadConnection(fd); }));
+    }
+  }
+  void ReadConnection(int fd) {
+    std::uint8_t buffer[600];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+      std::vector<HartIp::TMessage> requests;
+      std::string why;
+      connections_[fd].Take(buffer, static_cast<std::size_t>(n), requests, why);
+      for (const HartIp::TMessage& request : requests) {
+        const std::vector<std::uint8_t> bytes = Answer(request);
+        if (!bytes.empty()) (void)send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      }
+    }
+  }
+
+  PollEventLoop& loop_;
+  bool tcp_;
+  TAnswer answer_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::vector<EventLoop::Handle> watches_;
+  std::map<int, HartIp::TStreamReader> connections_;
+  int pdus_ = 0;
+};
+
+struct HostileCase {
+  const char* name;
+  bool tcp;
+  HostileServer::TAnswer answer;
+  const char* reason;  // what the lost port names
+  int pdus;            // token-passing requests the server gets (none: the session never started)
+};
+
+// A server that answers the session initiate as it should, then every request with `refusal`.
+HostileServer::TAnswer RefusesEveryRequest(std::uint8_t type, std::uint8_t status) {
+  return [type, status](const HartIp::TMessage& request) {
+    if (request.Id == HartIp::miSessionInitiate)
+      return HostileServer::Reply(request, HartIp::mtResponse, HartIp::kStatusSuccess, HartIp::SessionInitiateBody(30000));
+    return HostileServer::Reply(request, type, status);
+  };
+}
+
+// A session that never starts, or that the server refuses request by request, ends the run as a
+// lost line with the reason named once; no request is sent (or logged as sent) before the
+// session is up.
+TEST(HartIpHostileServer, ASessionThatNeverStartsOrIsRefusedEndsTheRunAsALostLine) {
+  const auto silent = [](const HartIp::TMessage&) { return std::vector<std::uint8_t>{}; };
+  const auto initiateAnswer = [](std::vector<std::uint8_t> bytes) {
+    return [bytes](const HartIp::TMessage&) { return bytes; };
+  };
+  std::vector<std::uint8_t> version2 = HartIp::Encode({2, HartIp::mtResponse, HartIp::miSessionInitiate, 0, 0, HartIp::SessionInitiateBody(30000)});
+  const HostileCase cases[] = {
+      {"silent UDP server", false, silent, "no answer to the session initiate within 300 ms", 0},
+      {"TCP server that accepts and never answers", true, silent, "no answer to the session initiate within 300 ms", 0},
+      {"garbage", false, initiateAnswer({'H', 'E', 'L', 'L', 'O', '\r', '\n'}), "version 72 is not supported (only 1)", 0},
+      {"garbage over TCP", true, initiateAnswer({'H', 'E', 'L', 'L', 'O', '\r', '\n'}), "version 72 is not supported (only 1)", 0},
+      {"wrong version", false, initiateAnswer(version2), "version 2 is not supported (only 1)", 0},
+      {"absurd byte count", false, initiateAnswer({1, 1, 0, 0, 0, 0, 0xFF, 0xFF}), "byte count 65535 out of range", 0},
+      {"byte count inside the header", true, initiateAnswer({1, 1, 0, 0, 0, 0, 0, 3}), "byte count 3 out of range", 0},
+      {"empty bodies", false, RefusesEveryRequest(HartIp::mtResponse, HartIp::kStatusSuccess),
+       "refused the first 2 requests of the session and answered none (the last with a response without a HART frame)", 2},
+      {"error status", true, RefusesEveryRequest(HartIp::mtResponse, 32),
+       "refused the first 2 requests of the session and answered none (the last with a response with status 32)", 2},
+      {"NAK with status 0", false, RefusesEveryRequest(HartIp::mtNak, HartIp::kStatusSuccess),
+       "refused the first 2 requests of the session and answered none (the last with a NAK)", 2},
+  };
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PollEventLoop loop;
+    HostileServer server(loop, c.tcp, c.answer);
+    THartIpDevice::TTiming timing;
+    timing.ReplyTimeoutMs = 300;
+    TComEngine engine(loop, [&](const std::string&) { return std::make_unique<THartIpDevice>(loop, timing); });
+    TLogModel log{1};
+    engine.SetLogForm(&log);
+    engine.SetWaitTimeout(400);
+    engine.SetGapTime(100);
+    engine.SetPort(server.Name());
+    int lost = 0;
+    const EventConnection lostLink = engine.OnComEngineTerminatedError.Connect([&](TComEngine*, const std::string&, int) { ++lost; });
+    engine.Open();
+    ASSERT_TRUE(engine.Connected());
+    THARTNetwork net(loop, 1);
+    net.SetComEngine(&engine);
+    std::vector<std::string> endTexts;
+    net.OnErrorByDeviceDetect = [&](THARTNetwork&, int, const std::string& text, bool end) {
+      if (end) endTexts.push_back(text);
+    };
+    net.FOnlyFirstDetect = false;
+    net.Detect(0);
+    ASSERT_TRUE(RunUntil(loop, [&] { return !net.DetectingIsProgress(); }, 3000));
+
+    EXPECT_EQ(1, lost);
+    EXPECT_THAT(endTexts, ::testing::ElementsAre(THARTNetwork::kPortLostText));
+    int named = 0, sent = 0;
+    for (const TLogLine& l : log.Lines()) {
+      named += l.Message.find(c.reason) != std::string::npos;
+      sent += l.Message.rfind("OutFrame:", 0) == 0;
+      EXPECT_EQ(std::string::npos, l.Message.find("(success)")) << l.Message;
+    }
+    EXPECT_EQ(1, named) << "the reason is named once";
+    EXPECT_EQ(c.pdus, server.Pdus());
+    EXPECT_EQ(c.pdus, sent) << "a request is logged as sent only once the session is up";
+    net.SetComEngine(nullptr);
+  }
+}
 
 }  // namespace

@@ -525,9 +525,10 @@ TEST_F(PortListTalksToModems, ASilentBluetoothModemIsNotProbedAgainUntilARefresh
   EXPECT_TRUE(Entry("/dev/rfcomm0").FEnabledMoreModemSettings);
 }
 
-// A port that never falls silent keeps the modem command from ending: the safety timer gives up
-// after 60 s (status probe) or 120 s (pairing search), and the next probe gets a fresh port.
-TEST_F(PortListTalksToModems, SafetyTimersEndProbesOnPortsThatNeverFallSilent) {
+// A port that never falls silent: the modem command's answer is cut at its cap, so the status
+// probe and the pairing search end as "not found" long before their safety timers (60 s and
+// 120 s), and the next probe gets a fresh port.
+TEST_F(PortListTalksToModems, ProbesOnPortsThatNeverFallSilentEndBeforeTheirSafetyTimers) {
   devices.AddUsb("ttyUSB1", "0403", "6001", "0600", "LNK330-2 A");
   devices.AddRfcomm("rfcomm0");
   sim.Add("/dev/ttyUSB1", lnkA);
@@ -538,12 +539,12 @@ TEST_F(PortListTalksToModems, SafetyTimersEndProbesOnPortsThatNeverFallSilent) {
 
   modems.CreateComportListAndRefreshUSBModemToList();
   ASSERT_TRUE(loop.RunUntil([&] { return At(prst_MarlaxoModemNotFound) != -1; }, 600000));
-  EXPECT_EQ(At(prst_MarlaxoModemNotFound) - At(prst_TestUSBModemIsMarlaxoModem), 60000);
+  EXPECT_LE(At(prst_MarlaxoModemNotFound) - At(prst_TestUSBModemIsMarlaxoModem), 2000);
   EXPECT_TRUE(Entry("/dev/rfcomm0").FTestRefreshCompleted);
   EXPECT_FALSE(Entry("/dev/rfcomm0").FEnabledMoreModemSettings);
   noisy = "/dev/ttyUSB1";
   Settle();
-  EXPECT_EQ(At(prst_USBAndBTPairNotOkNotFound) - At(prst_TestUSBAndBTPairIsOk), 120000);
+  EXPECT_LE(At(prst_USBAndBTPairNotOkNotFound) - At(prst_TestUSBAndBTPairIsOk), 2000);
   EXPECT_EQ(Entry("/dev/ttyUSB1").FSiblingComportNev, "");
 
   loop.StopTimer(noise);

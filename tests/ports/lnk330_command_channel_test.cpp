@@ -170,6 +170,54 @@ TEST_F(ModemChannelOnSimLine, DamagedShortSilentAndOverlongAnswersEndInErrors) {
   EXPECT_EQ(modemErrors.back(), csErr_FrameError);
 }
 
+// Noise, a burst-mode instrument or a wrong bit rate: a byte every so often, for a minute. The
+// answer ends as a frame error at its byte cap (three bytes) or its time cap (twice the gap),
+// and the HART request held behind the command is not held for ever.
+TEST_F(ModemChannelOnSimLine, AnAnswerThatNeverEndsIsCutAndTheHeldRequestIsNotStuck) {
+  struct Case {
+    int paceMs;
+    const char* why;
+  } cases[] = {
+      {100, "The answer is longer than 3 bytes!"},
+      {200, "The answer did not end within 440 ms!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paceMs);
+    modem.Fault = SimModem::TFault::Silent;
+    modemErrors.clear();
+    hartErrors.clear();
+    modemLog.clear();
+    ASSERT_TRUE(channel->SendReadStatusCmdToModem());
+    ASSERT_TRUE(SendCommand0()) << "held while the command runs";
+    const std::size_t writesBefore = wire->Writes().size();
+    std::int64_t firstByteAt = -1, errorAt = -1;
+    link.OnCommandEngineError = [&](TCommandSendError e) {
+      modemErrors.push_back(e);
+      if (errorAt < 0) errorAt = loop.NowMs();
+    };
+    const EventLoop::Handle noise = loop.StartTimer(c.paceMs, true, [&] {
+      if (firstByteAt < 0 && channel->CommandEngineState() == cmest_Wait) firstByteAt = loop.NowMs();
+      if (firstByteAt >= 0) wire->Inject({0x55});
+    });
+    loop.Advance(60000);
+    loop.StopTimer(noise);
+
+    EXPECT_EQ(modemErrors, (std::vector<TCommandSendError>{csErr_FrameError}));
+    ASSERT_GE(firstByteAt, 0);
+    EXPECT_LE(errorAt - firstByteAt, 2 * channel->CommandGapTime()) << "the answer is cut at its cap";
+    EXPECT_TRUE(std::any_of(modemLog.begin(), modemLog.end(),
+                            [&](const std::string& l) { return l.find(c.why) != std::string::npos; }))
+        << c.why;
+    EXPECT_TRUE(ModemIdle());
+    bool requestWritten = false;
+    for (std::size_t i = writesBefore; i < wire->Writes().size(); ++i)
+      requestWritten |= wire->Writes()[i].Bytes.size() == 10 && wire->Writes()[i].Bytes[5] == 0x02;
+    EXPECT_TRUE(requestWritten || !hartErrors.empty()) << "the held request went out or failed";
+    link.OnCommandEngineError = [this](TCommandSendError e) { modemErrors.push_back(e); };
+    loop.Advance(5000);  // the line goes quiet before the next case
+  }
+}
+
 TEST_F(ModemChannelOnSimLine, ThePinNeverReachesTheLogAndBadInputIsRefused) {
   ASSERT_TRUE(channel->SendBTModuleSetPSWCmdToModem("9876"));
   ASSERT_TRUE(loop.RunUntil([&] { return ModemIdle(); }, 5000));

@@ -54,7 +54,10 @@ bool LineSession::Open() {
 }
 
 void LineSession::Fail(const std::string& error, int code) {
-  if (!error.empty()) std::fprintf(stderr, "hartctl: %s\n", OneLine(error).c_str());
+  // A lost port ends the activity with the plain text first; the engine's report of the loss
+  // follows and says it once, with the reason.
+  const bool lostPortEcho = error == THARTNetwork::kPortLostText && engine_.TerminatedErrorOn();
+  if (!error.empty() && !lostPortEcho) std::fprintf(stderr, "hartctl: %s\n", OneLine(error).c_str());
   Loop.Quit(code);
 }
 
