@@ -1,14 +1,21 @@
 #include "data/files/save_and_loader.h"
 
 #include "core/atomic_file.h"
+#include "core/format.h"
+#include "data/files/file_text_lines.h"
+#include "data/files/file_values.h"
 #include "data/parameters/param_number_format.h"
 
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +27,49 @@ std::string Upper(std::string text) {
 
 bool ToInt(std::string_view text, long long low, long long high, long long& value) {
   return ParseParamInteger(text, value) && value >= low && value <= high;
+}
+
+enum class TFileRead { Ok, Unreadable, TooLarge };
+
+// The whole file, when it is no larger than `limit`: a larger one is refused by its size before
+// it is read, and one that grows while it is read is refused at the first byte beyond the limit.
+TFileRead ReadFileUpTo(const std::string& path, long long limit, std::string& contents, long long& size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return TFileRead::Unreadable;
+  struct stat info {};
+  TFileRead result = TFileRead::Ok;
+  if (::fstat(fd, &info) != 0) {
+    result = TFileRead::Unreadable;
+  } else if (size = info.st_size; size > limit) {
+    result = TFileRead::TooLarge;
+  } else {
+    std::string data;
+    data.reserve(static_cast<size_t>(size));
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        result = TFileRead::Unreadable;
+        break;
+      }
+      if (got == 0) break;
+      data.append(buffer, static_cast<size_t>(got));
+      if (static_cast<long long>(data.size()) > limit) {
+        size = static_cast<long long>(data.size());
+        result = TFileRead::TooLarge;
+        break;
+      }
+    }
+    if (result == TFileRead::Ok) contents = std::move(data);
+  }
+  ::close(fd);
+  return result;
+}
+
+std::string TooLargeReason(long long size) {
+  return Format("the file is %s, larger than the %s a file to load may be; check that it is the right file",
+                {FileSizeText(size), FileSizeText(kMaxLoadFileBytes)});
 }
 
 }  // namespace
@@ -88,7 +138,9 @@ int TSaveAndLoader::SaveToFile(const std::string& fileName, bool overwrite) {
   const int code = written == selected ? 0 : written < selected ? FileResult::FewerWritten : FileResult::MoreWritten;
   if (OnSaveCompleted) OnSaveCompleted(*this, written, code);
   if (code != 0) return SaveFailed(code);
-  if (!WriteFileAtomically(target, text, &FLastSaveErrorText)) return SaveFailed(FileResult::CannotWrite);
+  const bool existed = std::filesystem::exists(target, error);
+  if (!WriteFileAtomically(target, text, &FLastSaveErrorText))
+    return SaveFailed(existed ? FileResult::CannotWrite : FileResult::CannotCreate);
   FSettings.SetAktSaveFileType(form);
   return written;
 }
@@ -149,6 +201,33 @@ int TSaveAndLoader::LoadFailed(int code) {
   return 0;
 }
 
+int TSaveAndLoader::ReadTextLines(const std::string& content, std::vector<std::string_view>& lines) {
+  lines = SplitFileLines(content);
+  if (lines.empty()) return FileResult::NoFile;
+  if (const int line = UnfinishedLastLine(content)) return RefuseLine(line, lines.back(), kUnfinishedLineReason);
+  return FileResult::Ok;
+}
+
+int TSaveAndLoader::RefuseLine(int line, std::string_view text, std::string reason) {
+  NoteProblem(line, text, std::move(reason));
+  return FileResult::BadLine;
+}
+
+void TSaveAndLoader::NoteProblem(int line, std::string_view text, std::string reason) {
+  if (!FLoadProblem.Empty()) return;
+  FLoadProblem.Line = line;
+  FLoadProblem.Text = text;
+  FLoadProblem.Reason = std::move(reason);
+}
+
+std::string TSaveAndLoader::LoadErrorText() const {
+  if (FLoadProblem.Empty()) return FileResultText(FLastErrCode_AT_Load);
+  std::string where = FLoadFileName.empty() ? std::string("The file") : FLoadFileName;
+  if (FLoadProblem.Line > 0) where += " line " + std::to_string(FLoadProblem.Line);
+  const std::string quoted = FLoadProblem.Text.empty() ? std::string() : QuoteFileText(FLoadProblem.Text) + " ";
+  return where + ": " + quoted + FLoadProblem.Reason + ".";
+}
+
 int TSaveAndLoader::LoadDone(int loaded, int code) {
   SetLoadError(code);
   if (OnLoadCompleted) OnLoadCompleted(*this, loaded, code);
@@ -166,6 +245,8 @@ TSavedFajlTypes TSaveAndLoader::LoadFormByExtension(const std::string& ext, std:
 
 int TSaveAndLoader::LoadFile(const std::string& fileName) {
   FLastErrCode_AT_Load = 0;
+  FLoadProblem = {};
+  FLoadFileName = fileName;
   if (fileName.empty()) {
     SetLoadError(FileResult::NoFileName);
     return 0;
@@ -176,9 +257,11 @@ int TSaveAndLoader::LoadFile(const std::string& fileName) {
     return 0;
   }
   std::string content;
-  if (!ReadWholeFile(fileName, content)) {
-    SetLoadError(FileResult::NotReadable);
-    return 0;
+  long long size = 0;
+  switch (ReadFileUpTo(fileName, kMaxLoadFileBytes, content, size)) {
+    case TFileRead::Unreadable: SetLoadError(FileResult::NotReadable); return 0;
+    case TFileRead::TooLarge: NoteProblem(0, "", TooLargeReason(size)); SetLoadError(FileResult::TooLarge); return 0;
+    case TFileRead::Ok: break;
   }
   const std::string_view head = std::string_view(content).substr(0, 1024);
   TSavedFajlTypes form = LoadFormByExtension(FileExtensionUpper(fileName), head);
@@ -192,6 +275,13 @@ int TSaveAndLoader::LoadFile(const std::string& fileName) {
 
 int TSaveAndLoader::LoadFromContent(const std::string& content, TSavedFajlTypes form) {
   FLastErrCode_AT_Load = 0;
+  FLoadProblem = {};
+  FLoadFileName.clear();
+  if (static_cast<long long>(content.size()) > kMaxLoadFileBytes) {
+    NoteProblem(0, "", TooLargeReason(static_cast<long long>(content.size())));
+    SetLoadError(FileResult::TooLarge);
+    return 0;
+  }
   if (form == sft_NotDefined) form = LoadFormByContent(std::string_view(content).substr(0, 1024));
   if (form == sft_NotDefined) {
     SetLoadError(FileResult::UnknownKind);

@@ -212,7 +212,11 @@ TEST_F(ParameterFiles, SaveErrorsLeaveAnExistingFileAsItWas) {
   saver.SetSaveLoadParameterHolder(&source);
   saver.SaveAndLoadSettings().SetSavedModeSettings(SL_All_param);
   EXPECT_EQ(0, saver.SaveToFile(dir / "missing-folder/x.par", true));
-  EXPECT_EQ(FileResult::CannotWrite, saver.LastErrorCodeATSave());
+  // A brand-new file that could not be written replaced nothing: the text says so, not that an
+  // existing file was kept.
+  EXPECT_EQ(FileResult::CannotCreate, saver.LastErrorCodeATSave());
+  EXPECT_THAT(FileResultText(saver.LastErrorCodeATSave()), HasSubstr("no file was replaced"));
+  EXPECT_THAT(FileResultText(FileResult::CannotWrite), HasSubstr("the existing file was kept"));
   EXPECT_THAT(saver.LastSaveErrorText(), HasSubstr("missing-folder"));
 }
 
@@ -241,8 +245,7 @@ TEST_F(ParameterFiles, LoadErrorCodes) {
       {"badheading.csv", "ID;Type;Value\r\nP07;0;1\r\n", FileResult::HeadingNotRecognised},
       {"empty.csv", "", FileResult::NoFile},
       {"short.txt", "[TypeID=3]\r\nTAG=x\r\n", FileResult::HeadingNotRecognised},
-      {"noitems.csv", "Parameter Identification Number;Parameter Type;Parameter Value\r\nxx;0;1\r\n",
-       FileResult::NoItemNoCount},
+      {"noitems.csv", "Parameter Identification Number;Parameter Type;Parameter Value\r\n\r\n", FileResult::NoItemNoCount},
   };
   for (const Case& c : cases) {
     WriteText(dir / c.name, c.content);
@@ -324,7 +327,7 @@ TEST_F(ParameterFiles, MatchingMarksWhatCannotBeTakenOver) {
   WriteText(dir / "m.csv",
             "Parameter Identification Number;Parameter Type;Parameter Value\r\n"
             "P04;0;31\r\n"        // above the enforced maximum
-            "P07;1;abc\r\n"       // a text where a number is expected
+            "P07;2;abc\r\n"       // a text where a number is expected
             "P21;3;free text\r\n" // fine
             "P55;0;1\r\n"         // unknown to the target
             "P60;0;1\r\n");       // read-only

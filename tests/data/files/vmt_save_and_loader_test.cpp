@@ -75,7 +75,7 @@ TEST_F(TableFiles, LineFormsReadWithEitherDecimalSeparator) {
   EXPECT_THAT(Pairs(target), ::testing::ElementsAre(std::pair(0.f, 0.f), std::pair(1.5f, 120.f)));
   EXPECT_EQ("m3", target.OutputDimStr());
 
-  WriteText(dir / "old.lin", ";Zelvo Linarisation table\r\n0 0\r\n2.5 300\r\nnot a pair\r\n");
+  WriteText(dir / "old.lin", ";Zelvo Linarisation table\r\n0 0\r\n2.5 300\r\n");
   EXPECT_EQ(2, loader.LoadFromFile(dir / "old.lin"));
   EXPECT_THAT(Pairs(target), ::testing::ElementsAre(std::pair(0.f, 0.f), std::pair(2.5f, 300.f)));
   EXPECT_FALSE(target.Items(0)->ValueOkValid());
@@ -116,7 +116,8 @@ TEST_F(TableFiles, AFailedLoadLeavesTheTableThatWasThere) {
   const Case cases[] = {
       {"damaged.lin", text, FileResult::ChecksumMismatch},
       {"broken.lin", text.substr(0, text.size() / 2), FileResult::NotReadable},
-      {"empty.csv", "Source [m];Output [m3]\r\nx;y\r\n", FileResult::NoItemNoCount},
+      {"empty.csv", "Source [m];Output [m3]\r\n", FileResult::NoItemNoCount},
+      {"bad.csv", "Source [m];Output [m3]\r\n1;2\r\nx;y\r\n", FileResult::BadLine},
       {"heading.csv", "In;Out\r\n1;2\r\n", FileResult::HeadingNotRecognised},
       {"blank.lin", "\r\n1 2\r\n", FileResult::NotReadable},
       {"nodata.xml", "<VMT_Settings_File><Header><Version>2.0.0.0</Version></Header></VMT_Settings_File>",
