@@ -512,9 +512,13 @@ void TParameterSaveAndLoader::NoteRefusal(int index, const TParameterItem& loade
   const std::string text = known ? FSources[static_cast<size_t>(index)].Text : loaded.ValueInStr();
   const std::string name = target ? target->DisplayName() : loaded.DisplayName();
   const TParameterItem& limits = target ? *target : loaded;
+  // Limits as the parameter list shows them: whole numbers, or reals with two decimals unless
+  // those would not show the limit.
   const auto limit = [&](float value) {
-    return limits.ValueType() == t_pvalue_integer ? std::to_string(TruncParamValue(value))
-                                                  : FormatFixed(value, std::max(2, int(limits.ValueDecimalNum())));
+    if (limits.ValueType() == t_pvalue_integer) return std::to_string(TruncParamValue(value));
+    const std::string fixed = FormatFixed(value, 2);
+    double shown = 0;
+    return ParseParamReal(fixed, shown) && static_cast<float>(shown) == value ? fixed : FloatToStr(value, '.');
   };
   std::string reason;
   if (status == pstTooHigh) {

@@ -68,8 +68,8 @@ TFileRead ReadFileUpTo(const std::string& path, long long limit, std::string& co
 }
 
 std::string TooLargeReason(long long size) {
-  return Format("the file is %s, larger than the %s a file to load may be; check that it is the right file",
-                {FileSizeText(size), FileSizeText(kMaxLoadFileBytes)});
+  return Format("the file is %s (%d bytes), larger than the %s a file to load may be; check that it is the right file",
+                {FileSizeText(size), size, FileSizeText(kMaxLoadFileBytes)});
 }
 
 }  // namespace

@@ -193,7 +193,8 @@ int TVMTSaveAndLoader::FinishLines(int read, TVMTHolder& temp) {
 
 int TVMTSaveAndLoader::ReadLinePairs(const std::vector<std::string_view>& lines, char separator, bool zerosMarkEmpty,
                                      TVMTHolder& temp, int& read) {
-  const std::string pairForm = Format("is not two numbers separated by \"%s\"", {separator == ' ' ? "a space" : ";"});
+  const std::string pairForm = separator == ' ' ? "is not two numbers separated by a space"
+                                                : Format("is not two numbers separated by \"%s\"", {std::string(1, separator)});
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     const int lineNumber = static_cast<int>(i) + 1;
