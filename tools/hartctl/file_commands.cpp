@@ -1,10 +1,12 @@
 #include "file_commands.h"
 
 #include "core/format.h"
+#include "data/files/file_values.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -18,6 +20,9 @@ const char kFileUsage[] =
     "The file's form follows its extension (params: .par .xml .csv .txt; table: .lin .xml .csv;\n"
     "echomap: .map .xml .csv). A locked instrument's password comes from --password-file F or\n"
     "the HARTCTL_PASSWORD variable.\n"
+    "--load takes a file whole or not at all: a file larger than 10 MB, a value that is not one of\n"
+    "its kind (not a number, a fraction for a whole number, a line cut off) or that the instrument\n"
+    "refuses stops it with the file's line and text, exit status 1, and nothing is written.\n"
     "Options: --timeout MS, --gap MS, --log (as for scan and poll).\n";
 
 bool Number(const char* text, int low, int high, int& out) {
@@ -82,6 +87,13 @@ bool FileHasContent(const std::string& path) {
   return in && in.peek() != std::ifstream::traits_type::eof();
 }
 
+// The size of a regular file, or -1.
+long long FileSize(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  return error ? -1 : static_cast<long long>(size);
+}
+
 }  // namespace
 
 bool IsFileCommand(const std::string& command) {
@@ -104,6 +116,8 @@ int RunFileCommand(int argc, char** argv) {
   std::uint16_t password = 0;
   if (!options.Load.empty() && !FileHasContent(options.Load))
     refusal = "Loading " + options.Load + " failed: " + FileResultText(FileResult::NoFile);
+  else if (!options.Load.empty() && FileSize(options.Load) > kMaxLoadFileBytes)
+    refusal = options.Load + ": " + FileTooLargeReason(FileSize(options.Load)) + ".";
   else if (!options.PasswordFile.empty())
     ReadDevicePassword(options.PasswordFile, password, refusal);
   if (!refusal.empty()) {
@@ -167,6 +181,15 @@ bool ProvidePasswordWhenLocked(InstrumentSession& session, THART_QorGeneric& mak
   }
   maker.SetPassword(password);
   return true;
+}
+
+void StopLoadOnSignal(TSaveAndLoader& loader, InstrumentSession& session) {
+  loader.StopRequested = [&session] { return session.Session.StopPending(); };
+}
+
+std::string LoadRefusal(const TSaveAndLoader& loader) {
+  if (loader.LoadProblem().Line > 0) return loader.LoadErrorText() + " Correct it and load the file again; nothing was written.";
+  return loader.LoadErrorText() + " Nothing was written.";
 }
 
 void RefuseForeignOrDamagedFiles(TSaveAndLoader& loader) {

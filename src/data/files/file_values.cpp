@@ -68,3 +68,8 @@ std::string FileSizeText(long long bytes) {
   if (bytes % kMegabyte == 0) return std::to_string(bytes / kMegabyte) + " MB";
   return FormatFixed(static_cast<double>(bytes) / kMegabyte, 1) + " MB";
 }
+
+std::string FileTooLargeReason(long long bytes) {
+  return Format("the file is %s (%d bytes), larger than the %s a file to load may be; check that it is the right file",
+                {FileSizeText(bytes), bytes, FileSizeText(kMaxLoadFileBytes)});
+}

@@ -7,8 +7,9 @@
 // The most a file to load may hold; a larger one is refused before it is read. No instrument's
 // data comes near it: a set of 10 000 parameters with names and units is under 2 MB.
 constexpr long long kMaxLoadFileBytes = 10LL * 1024 * 1024;
-// The most items (parameters, table pairs) one file may hold; no instrument has that many.
-constexpr int kMaxFileItems = 65536;
+// The most items (parameters, table pairs) one file may hold, far more than any instrument has
+// (its protocol numbers at most 256 parameters, and a table holds at most 99 pairs).
+constexpr int kMaxFileItems = 16384;
 
 // "" when `text` is a real that a 32-bit real holds (then `value` is set); otherwise why not:
 // "is not a number" or "is out of range ...".
@@ -25,3 +26,5 @@ std::string WholeNumberFault(double value);
 std::string QuoteFileText(std::string_view text);
 // A file size for messages: "104.0 MB".
 std::string FileSizeText(long long bytes);
+// Why a file of `bytes` is not loaded: "the file is 104.0 MB (109051904 bytes), larger than ...".
+std::string FileTooLargeReason(long long bytes);

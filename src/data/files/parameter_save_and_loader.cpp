@@ -349,18 +349,20 @@ int TParameterSaveAndLoader::ReadXmlItems(const std::string& content, const pugi
 }
 
 int TParameterSaveAndLoader::ReadCsv(const std::string& content) {
-  std::vector<std::string_view> lines;
-  if (const int failure = ReadTextLines(content, lines)) return LoadFailed(failure);
+  if (const int failure = CheckTextLines(content)) return LoadFailed(failure);
+  TFileLines lines(content);
+  std::string_view first;
+  lines.Next(first);
   // The heading names the list separator the file was written with: the reader's own first,
   // then the others a file may carry, so a file written under another locale still reads.
   const auto heading = [](char l) {
     return std::string(kCsvTitle) + l + "Parameter Type" + l + "Parameter Value";
   };
   char list = LocalSettings().ListItemSeparator();
-  if (Trim(lines[0]) != heading(list)) {
+  if (Trim(first) != heading(list)) {
     list = '\0';
     for (char candidate : kListSeparators)
-      if (Trim(lines[0]) == heading(candidate)) list = candidate;
+      if (Trim(first) == heading(candidate)) list = candidate;
     if (list == '\0') return LoadFailed(FileResult::HeadingNotRecognised);
   }
   FDeclaredCount = -1;
@@ -377,11 +379,10 @@ int TParameterSaveAndLoader::ReadCsv(const std::string& content) {
   return MatchAndTakeOver(FileResult::Ok);
 }
 
-int TParameterSaveAndLoader::ReadCsvItems(const std::vector<std::string_view>& lines, char list) {
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    const int lineNumber = static_cast<int>(i) + 1;
-    if (StopRequestedAt(i)) return FileResult::Stopped;
+int TParameterSaveAndLoader::ReadCsvItems(TFileLines& lines, char list) {
+  for (std::string_view line; lines.Next(line);) {
+    const int lineNumber = lines.Number();
+    if (StopRequestedAt(static_cast<size_t>(lineNumber))) return FileResult::Stopped;
     if (IsBlankLine(line)) continue;
     const size_t first = line.find(list);
     const size_t second = first == std::string_view::npos ? first : line.find(list, first + 1);
@@ -407,8 +408,11 @@ int TParameterSaveAndLoader::ReadCsvItems(const std::vector<std::string_view>& l
 }
 
 int TParameterSaveAndLoader::ReadText(const std::string& content) {
+  if (const int failure = CheckTextLines(content)) return LoadFailed(failure);
+  // The header: the first line and the five after it (the last of those is also an item line).
+  TFileLines cursor(content);
   std::vector<std::string_view> lines;
-  if (const int failure = ReadTextLines(content, lines)) return LoadFailed(failure);
+  for (std::string_view line; lines.size() < 6 && cursor.Next(line);) lines.push_back(line);
   if (lines.size() <= 4) return LoadFailed(FileResult::HeadingNotRecognised);
   std::string typeName;
   long long typeID = 0;
@@ -449,7 +453,7 @@ int TParameterSaveAndLoader::ReadText(const std::string& content) {
   TParameterItems& temp = TemporaryParameterHolder().Parameters();
   temp.BeginUpdate();
   ClearTemporary();
-  const int failure = ReadTextItems(lines);
+  const int failure = ReadTextItems(lines, cursor);
   temp.EndUpdate();
   if (failure != 0) {
     ClearTemporary();
@@ -465,12 +469,12 @@ int TParameterSaveAndLoader::ReadText(const std::string& content) {
   return MatchAndTakeOver(code);
 }
 
-int TParameterSaveAndLoader::ReadTextItems(const std::vector<std::string_view>& lines) {
+int TParameterSaveAndLoader::ReadTextItems(const std::vector<std::string_view>& head, TFileLines& rest) {
   // Item lines follow the five header lines.
-  for (size_t i = 5; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    const int lineNumber = static_cast<int>(i) + 1;
-    if (StopRequestedAt(i)) return FileResult::Stopped;
+  std::string_view line = head.size() > 5 ? head[5] : std::string_view();
+  for (bool more = head.size() > 5; more; more = rest.Next(line)) {
+    const int lineNumber = rest.Number();
+    if (StopRequestedAt(static_cast<size_t>(lineNumber))) return FileResult::Stopped;
     if (IsBlankLine(line)) continue;
     const size_t key = line.find("_VALUE=");
     if (key == std::string_view::npos)

@@ -11,6 +11,7 @@
 // parameter twice), and the first field that fails refuses the file with its line and its text
 // (LoadProblem). Values that the target's limits refuse are named the same way; the take-over
 // takes every checked value or, when one of them does not fit, none.
+#include "data/files/file_text_lines.h"
 #include "data/files/save_and_loader.h"
 #include "data/parameters/parameter_holder.h"
 
@@ -129,8 +130,9 @@ private:
   int ReadXml(const std::string& content, bool ownForm);
   int ReadCsv(const std::string& content);
   int ReadText(const std::string& content);
-  int ReadCsvItems(const std::vector<std::string_view>& lines, char list);
-  int ReadTextItems(const std::vector<std::string_view>& lines);
+  int ReadCsvItems(TFileLines& lines, char list);
+  // The item lines: the last of the six `head` lines, then the rest.
+  int ReadTextItems(const std::vector<std::string_view>& head, TFileLines& rest);
   int ReadXmlItems(const std::string& content, const pugi::xml_node& data, TCrcAccumulator& crc, int& read);
   // Adds a loaded item to the temporary list from the file's text of its value, converted for
   // `type`; 0, or BadLine when the value is not one of `type` or the number was given before

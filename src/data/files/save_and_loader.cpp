@@ -31,6 +31,19 @@ bool ToInt(std::string_view text, long long low, long long high, long long& valu
 
 enum class TFileRead { Ok, Unreadable, TooLarge };
 
+// What an XML file of the most items may hold: an element (opened and closed) and some seven
+// attributes per item, and a header.
+constexpr long long kMaxXmlNodes = 2LL * kMaxFileItems + 1024;
+constexpr long long kMaxXmlAttributes = 16LL * kMaxFileItems + 1024;
+
+// The document's tree costs some 64 bytes a node and 40 an attribute, however few bytes of the
+// file make them: a file with more of them than a file of the most items can have is refused
+// before it is parsed.
+bool XmlTreeIsSmall(const std::string& content) {
+  const auto marks = [&](char c) { return static_cast<long long>(std::count(content.begin(), content.end(), c)); };
+  return marks('<') <= kMaxXmlNodes && marks('=') <= kMaxXmlAttributes;
+}
+
 // The whole file, when it is no larger than `limit`: a larger one is refused by its size before
 // it is read, and one that grows while it is read is refused at the first byte beyond the limit.
 TFileRead ReadFileUpTo(const std::string& path, long long limit, std::string& contents, long long& size) {
@@ -65,11 +78,6 @@ TFileRead ReadFileUpTo(const std::string& path, long long limit, std::string& co
   }
   ::close(fd);
   return result;
-}
-
-std::string TooLargeReason(long long size) {
-  return Format("the file is %s (%d bytes), larger than the %s a file to load may be; check that it is the right file",
-                {FileSizeText(size), size, FileSizeText(kMaxLoadFileBytes)});
 }
 
 }  // namespace
@@ -201,10 +209,12 @@ int TSaveAndLoader::LoadFailed(int code) {
   return 0;
 }
 
-int TSaveAndLoader::ReadTextLines(const std::string& content, std::vector<std::string_view>& lines) {
-  lines = SplitFileLines(content);
-  if (lines.empty()) return FileResult::NoFile;
-  if (const int line = UnfinishedLastLine(content)) return RefuseLine(line, lines.back(), kUnfinishedLineReason);
+int TSaveAndLoader::CheckTextLines(const std::string& content) {
+  std::string_view first;
+  if (!TFileLines(content).Next(first)) return FileResult::NoFile;
+  int line = 0;
+  std::string_view text;
+  if (UnfinishedLastLine(content, line, text)) return RefuseLine(line, text, kUnfinishedLineReason);
   return FileResult::Ok;
 }
 
@@ -260,7 +270,7 @@ int TSaveAndLoader::LoadFile(const std::string& fileName) {
   long long size = 0;
   switch (ReadFileUpTo(fileName, kMaxLoadFileBytes, content, size)) {
     case TFileRead::Unreadable: SetLoadError(FileResult::NotReadable); return 0;
-    case TFileRead::TooLarge: NoteProblem(0, "", TooLargeReason(size)); SetLoadError(FileResult::TooLarge); return 0;
+    case TFileRead::TooLarge: NoteProblem(0, "", FileTooLargeReason(size)); SetLoadError(FileResult::TooLarge); return 0;
     case TFileRead::Ok: break;
   }
   const std::string_view head = std::string_view(content).substr(0, 1024);
@@ -278,7 +288,7 @@ int TSaveAndLoader::LoadFromContent(const std::string& content, TSavedFajlTypes 
   FLoadProblem = {};
   FLoadFileName.clear();
   if (static_cast<long long>(content.size()) > kMaxLoadFileBytes) {
-    NoteProblem(0, "", TooLargeReason(static_cast<long long>(content.size())));
+    NoteProblem(0, "", FileTooLargeReason(static_cast<long long>(content.size())));
     SetLoadError(FileResult::TooLarge);
     return 0;
   }
@@ -393,11 +403,20 @@ bool TSaveAndLoader::OpenXmlData(const std::string& content, bool ownForm, const
                                 pugi::xml_node& data) {
   int failure = 0;
   pugi::xml_node root;
-  if (ParseXml(content, document) != 0) failure = FileResult::NotReadable;
-  else if (!(root = FindRoot(document, rootName, olderRootName))) failure = FileResult::NoRoot;
-  else if (const int code = ReadHeader(root, ownForm); code != 0) failure = code;
-  else if (!DeviceInfoAccepted()) failure = FileResult::DeviceMismatch;
-  else if (!(data = root.child(dataName))) failure = FileResult::NoDataBlock;
+  if (!XmlTreeIsSmall(content)) {
+    failure = FileResult::TooLarge;
+    NoteProblem(0, "", Format("the file holds more XML elements or attributes than a file of %d items can", {kMaxFileItems}));
+  } else if (ParseXml(content, document) != 0) {
+    failure = FileResult::NotReadable;
+  } else if (!(root = FindRoot(document, rootName, olderRootName))) {
+    failure = FileResult::NoRoot;
+  } else if (const int code = ReadHeader(root, ownForm); code != 0) {
+    failure = code;
+  } else if (!DeviceInfoAccepted()) {
+    failure = FileResult::DeviceMismatch;
+  } else if (!(data = root.child(dataName))) {
+    failure = FileResult::NoDataBlock;
+  }
   if (failure == 0) return true;
   LoadFailed(failure);
   return false;

@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace pugi {
 class xml_document;
@@ -125,9 +124,9 @@ protected:
   int RefuseLine(int line, std::string_view text, std::string reason);
   // Records what was refused without failing the load (when no refusal is recorded yet).
   void NoteProblem(int line, std::string_view text, std::string reason);
-  // The lines of a CSV or line-form file: 0, NoFile for a file without lines, or BadLine for a
-  // file that ends inside its last line.
-  int ReadTextLines(const std::string& content, std::vector<std::string_view>& lines);
+  // Whether a CSV or line-form file can be read line by line: 0, NoFile for a file without
+  // lines, or BadLine for a file that ends inside its last line.
+  int CheckTextLines(const std::string& content);
   // StopRequested, asked once every 1024 calls (`step` counts them).
   bool StopRequestedAt(std::size_t step) const { return StopRequested && step % 1024 == 0 && StopRequested(); }
   // Ends a load that used the data: the code is kept as the load's result.

@@ -191,14 +191,13 @@ int TVMTSaveAndLoader::FinishLines(int read, TVMTHolder& temp) {
   return HandOver(appended, appended < read ? FileResult::FewerThanDeclared : FileResult::Ok, temp);
 }
 
-int TVMTSaveAndLoader::ReadLinePairs(const std::vector<std::string_view>& lines, char separator, bool zerosMarkEmpty,
-                                     TVMTHolder& temp, int& read) {
+int TVMTSaveAndLoader::ReadLinePairs(TFileLines& lines, char separator, bool zerosMarkEmpty, TVMTHolder& temp,
+                                     int& read) {
   const std::string pairForm = separator == ' ' ? "is not two numbers separated by a space"
                                                 : Format("is not two numbers separated by \"%s\"", {std::string(1, separator)});
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    const int lineNumber = static_cast<int>(i) + 1;
-    if (StopRequestedAt(i)) return FileResult::Stopped;
+  for (std::string_view line; lines.Next(line);) {
+    const int lineNumber = lines.Number();
+    if (StopRequestedAt(static_cast<size_t>(lineNumber))) return FileResult::Stopped;
     if (IsBlankLine(line)) continue;
     const size_t split = line.find(separator);
     if (split == std::string_view::npos) return RefuseLine(lineNumber, line, pairForm);
@@ -219,11 +218,13 @@ int TVMTSaveAndLoader::ReadLinePairs(const std::vector<std::string_view>& lines,
 }
 
 int TVMTSaveAndLoader::ReadCsv(const std::string& content, TVMTHolder& temp) {
-  std::vector<std::string_view> lines;
-  if (const int failure = ReadTextLines(content, lines)) return LoadFailed(failure);
-  if (lines[0].find("Source") == std::string_view::npos || lines[0].find("Output") == std::string_view::npos)
+  if (const int failure = CheckTextLines(content)) return LoadFailed(failure);
+  TFileLines lines(content);
+  std::string_view heading;
+  lines.Next(heading);
+  if (heading.find("Source") == std::string_view::npos || heading.find("Output") == std::string_view::npos)
     return LoadFailed(FileResult::HeadingNotRecognised);
-  const std::string inputUnit = Bracketed(lines[0], "Source ["), outputUnit = Bracketed(lines[0], "Output [");
+  const std::string inputUnit = Bracketed(heading, "Source ["), outputUnit = Bracketed(heading, "Output [");
   FDeclaredCount = -1;
   int read = 0;
   temp.BeginUpdate();
@@ -235,9 +236,11 @@ int TVMTSaveAndLoader::ReadCsv(const std::string& content, TVMTHolder& temp) {
 }
 
 int TVMTSaveAndLoader::ReadOlderText(const std::string& content, TVMTHolder& temp) {
-  std::vector<std::string_view> lines;
-  if (const int failure = ReadTextLines(content, lines)) return LoadFailed(failure);
-  if (lines[0].empty()) return LoadFailed(FileResult::HeadingNotRecognised);
+  if (const int failure = CheckTextLines(content)) return LoadFailed(failure);
+  TFileLines lines(content);
+  std::string_view heading;
+  lines.Next(heading);
+  if (heading.empty()) return LoadFailed(FileResult::HeadingNotRecognised);
   FDeclaredCount = -1;
   int read = 0;
   temp.BeginUpdate();

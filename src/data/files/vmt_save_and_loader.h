@@ -6,6 +6,7 @@
 // failed load leaves the table that was there. Every field is read whole (two numbers a 32-bit
 // real holds, a line that ends): the first that is not refuses the file, named with its line and
 // text (LoadProblem).
+#include "data/files/file_text_lines.h"
 #include "data/files/save_and_loader.h"
 #include "data/vmt/vmt_holder.h"
 
@@ -57,8 +58,7 @@ private:
   int ReadXmlPairs(const std::string& content, const pugi::xml_node& data, TVMTHolder& temp, TCrcAccumulator& crc,
                    int& read);
   // Reads the pair lines of a line form (after its first line), split at `separator`.
-  int ReadLinePairs(const std::vector<std::string_view>& lines, char separator, bool zerosMarkEmpty, TVMTHolder& temp,
-                    int& read);
+  int ReadLinePairs(TFileLines& lines, char separator, bool zerosMarkEmpty, TVMTHolder& temp, int& read);
   // Appends a pair read from `line` (`text` the file's text of it); a pair the table has no
   // room for is counted as read but not loaded, and named.
   int AddPair(int line, std::string_view text, float input, float output, TVMTHolder& temp, int read);
