@@ -219,7 +219,10 @@ int TSaveAndLoader::CheckTextLines(const std::string& content) {
 }
 
 int TSaveAndLoader::RefuseLine(int line, std::string_view text, std::string reason) {
+  // A refusal of the file goes before what was only noted on the way.
+  if (!FLoadProblemRefuses) FLoadProblem = {};
   NoteProblem(line, text, std::move(reason));
+  FLoadProblemRefuses = true;
   return FileResult::BadLine;
 }
 
@@ -256,6 +259,7 @@ TSavedFajlTypes TSaveAndLoader::LoadFormByExtension(const std::string& ext, std:
 int TSaveAndLoader::LoadFile(const std::string& fileName) {
   FLastErrCode_AT_Load = 0;
   FLoadProblem = {};
+  FLoadProblemRefuses = false;
   FLoadFileName = fileName;
   if (fileName.empty()) {
     SetLoadError(FileResult::NoFileName);
@@ -286,6 +290,7 @@ int TSaveAndLoader::LoadFile(const std::string& fileName) {
 int TSaveAndLoader::LoadFromContent(const std::string& content, TSavedFajlTypes form) {
   FLastErrCode_AT_Load = 0;
   FLoadProblem = {};
+  FLoadProblemRefuses = false;
   FLoadFileName.clear();
   if (static_cast<long long>(content.size()) > kMaxLoadFileBytes) {
     NoteProblem(0, "", FileTooLargeReason(static_cast<long long>(content.size())));

@@ -187,6 +187,7 @@ private:
   TMyLocalSettingsInfo FOwnLocalSettings{LSMode_Auto};
   bool FCheckDeviceInfoEgyezes = true;
   TLoadProblem FLoadProblem;
+  bool FLoadProblemRefuses = false;  // FLoadProblem refused the file (not only noted)
   std::string FLoadFileName;  // the file being loaded ("" for content given directly)
   int FLastErrCode_AT_Load = 0;
   int FLastErrCode_AT_Save = 0;

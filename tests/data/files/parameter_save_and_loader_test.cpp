@@ -540,6 +540,20 @@ TEST_F(ParameterFiles, NoMoreItemsThanAnyInstrumentHasAreRead) {
                                      {kMaxFileItems + 2, kMaxFileItems}),
             loader.LoadErrorText());
   EXPECT_EQ(0, loader.TemporaryParameterHolder().Parameters().Count());
+
+  // An XML file's tree costs memory for every tag, however short: more than a file of the most
+  // items has is refused before it is parsed.
+  ASSERT_EQ(5, saver.SaveToFile(dir / "tags.xml", true));
+  std::string xml = FileText(dir / "tags.xml");
+  std::string tags;
+  for (int i = 0; i <= 2 * kMaxFileItems + 1024; ++i) tags += "<a/>";
+  xml.insert(xml.find("</Parameters_Data>"), tags);
+  WriteText(dir / "tags.xml", xml);
+  EXPECT_EQ(0, loader.LoadFromFile(dir / "tags.xml"));
+  EXPECT_EQ(FileResult::TooLarge, loader.LastErrorCodeATLoad());
+  EXPECT_EQ(dir / "tags.xml" + Format(": the file holds more XML elements or attributes than a file of %d items can.",
+                                     {kMaxFileItems}),
+            loader.LoadErrorText());
 }
 
 TEST_F(ParameterFiles, AStoppedLoadTakesNothing) {

@@ -1,5 +1,7 @@
 #include "data/files/vmt_save_and_loader.h"
 
+#include "core/format.h"
+#include "data/files/file_values.h"
 #include "file_test_support.h"
 
 #include <gmock/gmock.h>
@@ -220,6 +222,17 @@ TEST_F(RefusedTableFiles, XmlPairsAreReadWholeAndTheFirstBadOneIsNamed) {
       ExpectRefused(name, "", {text, "line " + std::to_string(line) + ": " + e.says});
     }
   }
+}
+
+TEST_F(TableFiles, NoMorePairsThanAnyTableHoldsAreRead) {
+  std::string csv = "Source [m];Output [m3]\r\n";
+  for (int i = 0; i <= kMaxFileItems; ++i) csv += std::to_string(i) + ";" + std::to_string(i) + "\r\n";
+  WriteText(dir / "many.csv", csv);
+  EXPECT_EQ(0, loader.LoadFromFile(dir / "many.csv"));
+  EXPECT_EQ(dir / "many.csv" + Format(" line %d: the file holds more than %d pairs, more than any instrument's table.",
+                                     {kMaxFileItems + 2, kMaxFileItems}),
+            loader.LoadErrorText());
+  EXPECT_TRUE(target.TableIsEmpty());
 }
 
 TEST_F(TableFiles, APairTheTableHasNoRoomForIsNamed) {
