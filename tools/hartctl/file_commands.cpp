@@ -1,12 +1,12 @@
 #include "file_commands.h"
 
 #include "core/format.h"
-#include "data/files/file_values.h"
+#include "data/files/parameter_save_and_loader.h"
+#include "data/files/vmt_save_and_loader.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -87,11 +87,30 @@ bool FileHasContent(const std::string& path) {
   return in && in.peek() != std::ifstream::traits_type::eof();
 }
 
-// The size of a regular file, or -1.
-long long FileSize(const std::string& path) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  return error ? -1 : static_cast<long long>(size);
+// The faults a file has of its own (larger than a file to load may be, a field that is not a
+// value of its kind, a line cut off, a parameter given twice) need no instrument: they are found
+// before the line is opened. The refusal, or "".
+std::string OwnFaultsOf(const std::string& command, const std::string& file) {
+  const auto prepare = [](TSaveAndLoader& reader) {
+    reader.SetMonitoringDeviceInfoIsMatchOn(false);  // the instrument is asked later
+    reader.OnLoadedFileCheckFailed = [](TSaveAndLoader&, int, bool& go) { go = true; };
+  };
+  const auto refusal = [](const TSaveAndLoader& reader) {
+    const int code = reader.LastErrorCodeATLoad();
+    return code == FileResult::BadLine || code == FileResult::TooLarge ? LoadRefusalReason(reader) : std::string();
+  };
+  if (command == "table") {
+    TVMTHolder table;
+    TVMTSaveAndLoader reader;
+    prepare(reader);
+    reader.SetSavingVMTHolder(&table);
+    reader.LoadFromFile(file);
+    return refusal(reader);
+  }
+  TParameterSaveAndLoader reader;
+  prepare(reader);
+  reader.LoadFromFile(file);
+  return refusal(reader);
 }
 
 }  // namespace
@@ -116,8 +135,8 @@ int RunFileCommand(int argc, char** argv) {
   std::uint16_t password = 0;
   if (!options.Load.empty() && !FileHasContent(options.Load))
     refusal = "Loading " + options.Load + " failed: " + FileResultText(FileResult::NoFile);
-  else if (!options.Load.empty() && FileSize(options.Load) > kMaxLoadFileBytes)
-    refusal = options.Load + ": " + FileTooLargeReason(FileSize(options.Load)) + ".";
+  else if (!options.Load.empty())
+    refusal = OwnFaultsOf(command, options.Load);
   else if (!options.PasswordFile.empty())
     ReadDevicePassword(options.PasswordFile, password, refusal);
   if (!refusal.empty()) {
@@ -187,10 +206,11 @@ void StopLoadOnSignal(TSaveAndLoader& loader, InstrumentSession& session) {
   loader.StopRequested = [&session] { return session.Session.StopPending(); };
 }
 
-std::string LoadRefusal(const TSaveAndLoader& loader) {
-  if (loader.LoadProblem().Line > 0) return loader.LoadErrorText() + " Correct it and load the file again; nothing was written.";
-  return loader.LoadErrorText() + " Nothing was written.";
+std::string LoadRefusalReason(const TSaveAndLoader& loader) {
+  return loader.LoadErrorText() + (loader.LoadProblem().Line > 0 ? " Correct it and load the file again." : "");
 }
+
+std::string LoadRefusal(const TSaveAndLoader& loader) { return LoadRefusalReason(loader) + " Nothing was written."; }
 
 void RefuseForeignOrDamagedFiles(TSaveAndLoader& loader) {
   // A form without an instrument block (CSV, plain XML) is taken by number; a block that names

@@ -51,6 +51,8 @@ void RefuseForeignOrDamagedFiles(TSaveAndLoader& loader);
 // Ctrl+C or SIGTERM while the file is read stops the load (result Stopped); the session then ends
 // as the signal says, and nothing is written.
 void StopLoadOnSignal(TSaveAndLoader& loader, InstrumentSession& session);
-// The line for a load the loader refused: its problem with the file's line and text, or its
-// result's text, and that nothing was written.
+// Why the loader refused its file: its problem with the file's line and text (and to correct it),
+// or its result's text.
+std::string LoadRefusalReason(const TSaveAndLoader& loader);
+// The same, and that nothing was written.
 std::string LoadRefusal(const TSaveAndLoader& loader);

@@ -263,7 +263,8 @@ int TParameterSaveAndLoader::AddLoaded(int line, std::string_view numberText, in
   std::string fault;
   if (type == t_pvalue_single) fault = ReadFileReal(valueText, value);
   else if (type == t_pvalue_integer) fault = ReadFileWhole(valueText, value);
-  else if (type == t_pvalue_string4 && valueText.size() > 4) fault = "is longer than the 4 characters of a short text (type 2)";
+  else if (type == t_pvalue_string4 && valueText.size() > 4)
+    fault = "is longer than the 4 characters of a short text (type 2)";
   if (!fault.empty()) return RefuseLine(line, valueText, fault);
 
   TParameterItem& item = temp.AddUsed();
@@ -337,8 +338,9 @@ int TParameterSaveAndLoader::ReadXmlItems(const std::string& content, const pugi
     if (!ParseParamInteger(typeText, whole)) return RefuseLine(line, typeText, kNotAType);
     const TParamValueType type =
         whole >= t_pvalue_single && whole <= t_pvalue_string ? static_cast<TParamValueType>(whole) : t_pvalue_single;
-    if (const int failure = AddLoaded(line, idText, static_cast<int>(number), type, valueAttribute.as_string(), group, level))
-      return failure;
+    const int failure =
+        AddLoaded(line, idText, static_cast<int>(number), type, valueAttribute.as_string(), group, level);
+    if (failure != 0) return failure;
     if (number >= 0) {
       crc.AddInt32(static_cast<int>(number));
       crc.AddFloat(ParamFileChecksumValue(TemporaryParameterHolder().Parameters()[read]));

@@ -410,7 +410,10 @@ bool TSaveAndLoader::OpenXmlData(const std::string& content, bool ownForm, const
   pugi::xml_node root;
   if (!XmlTreeIsSmall(content)) {
     failure = FileResult::TooLarge;
-    NoteProblem(0, "", Format("the file holds more XML elements or attributes than a file of %d items can", {kMaxFileItems}));
+    NoteProblem(0, "",
+                Format("the file holds more XML elements or attributes than a file of %d items can; check that it is "
+                       "the right file",
+                       {kMaxFileItems}));
   } else if (ParseXml(content, document) != 0) {
     failure = FileResult::NotReadable;
   } else if (!(root = FindRoot(document, rootName, olderRootName))) {

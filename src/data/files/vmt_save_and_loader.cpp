@@ -123,7 +123,8 @@ int TVMTSaveAndLoader::HandOver(int appended, int code, TVMTHolder& temp) {
 
 int TVMTSaveAndLoader::AddPair(int line, std::string_view text, float input, float output, TVMTHolder& temp, int read) {
   if (read > kMaxFileItems)
-    return RefuseLine(line, "", Format("the file holds more than %d pairs, more than any instrument's table", {kMaxFileItems}));
+    return RefuseLine(line, "",
+                      Format("the file holds more than %d pairs, more than any instrument's table", {kMaxFileItems}));
   TVMTItem* pair = temp.AddNewItem(input, output, "");
   if (!pair) {
     NoteProblem(line, text, Format("is pair %d, and this table holds at most %d pairs", {read, temp.TableMaxSize()}));
@@ -171,8 +172,8 @@ int TVMTSaveAndLoader::ReadXmlPairs(const std::string& content, const pugi::xml_
     inputUnit = item.attribute("InputUnit").as_string();
     outputUnit = item.attribute("OutputUnit").as_string();
     const int pairs = temp.GetTableSize();
-    const std::string text =
-        Format("InputValue=\"%s\" OutputValue=\"%s\"", {item.attribute("InputValue").as_string(), item.attribute("OutputValue").as_string()});
+    const std::string text = Format("InputValue=\"%s\" OutputValue=\"%s\"",
+                                    {item.attribute("InputValue").as_string(), item.attribute("OutputValue").as_string()});
     if (const int failure = AddPair(line, text, values[0], values[1], temp, read)) return failure;
     if (temp.GetTableSize() > pairs) {
       crc.AddFloat(values[0]);
@@ -194,7 +195,8 @@ int TVMTSaveAndLoader::FinishLines(int read, TVMTHolder& temp) {
 int TVMTSaveAndLoader::ReadLinePairs(TFileLines& lines, char separator, bool zerosMarkEmpty, TVMTHolder& temp,
                                      int& read) {
   const std::string pairForm = separator == ' ' ? "is not two numbers separated by a space"
-                                                : Format("is not two numbers separated by \"%s\"", {std::string(1, separator)});
+                                                : Format("is not two numbers separated by \"%s\"",
+                                                         {std::string(1, separator)});
   for (std::string_view line; lines.Next(line);) {
     const int lineNumber = lines.Number();
     if (StopRequestedAt(static_cast<size_t>(lineNumber))) return FileResult::Stopped;

@@ -551,7 +551,8 @@ TEST_F(ParameterFiles, NoMoreItemsThanAnyInstrumentHasAreRead) {
   WriteText(dir / "tags.xml", xml);
   EXPECT_EQ(0, loader.LoadFromFile(dir / "tags.xml"));
   EXPECT_EQ(FileResult::TooLarge, loader.LastErrorCodeATLoad());
-  EXPECT_EQ(dir / "tags.xml" + Format(": the file holds more XML elements or attributes than a file of %d items can.",
+  EXPECT_EQ(dir / "tags.xml" + Format(": the file holds more XML elements or attributes than a file of %d items can; "
+                                     "check that it is the right file.",
                                      {kMaxFileItems}),
             loader.LoadErrorText());
 }
