@@ -46,24 +46,30 @@ bool TryStrToInt(std::string_view text, long long& value) {
   return true;
 }
 
-bool TryStrToReal(std::string_view text, double& value) {
+TNumberTextFault ReadRealText(std::string_view text, double& value) {
   text = Trim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return false;
+  if (text.empty() || text.front() == '+') return TNumberTextFault::NotANumber;
   std::string plain(text);
   int separators = 0;
-  for (char& c : plain) {
+  for (size_t i = 0; i < plain.size(); ++i) {
+    char& c = plain[i];
+    const bool exponentSign = c == '+' && i > 0 && (plain[i - 1] == 'e' || plain[i - 1] == 'E');
     if (c == ',' || c == '.') {
       c = '.';
       ++separators;
-    } else if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == 'e' || c == 'E')) {
-      return false;  // keeps out "inf", "nan", hex floats and stray letters
+    } else if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == 'e' || c == 'E' || exponentSign)) {
+      return TNumberTextFault::NotANumber;  // keeps out "inf", "nan", hex floats and stray letters
     }
   }
-  if (separators > 1) return false;
+  if (separators > 1) return TNumberTextFault::NotANumber;
   double parsed = 0;
   const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
-  if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(parsed)) return false;
+  if (end != plain.data() + plain.size()) return TNumberTextFault::NotANumber;
+  if (ec == std::errc::result_out_of_range) return TNumberTextFault::OutOfRange;
+  if (ec != std::errc() || !std::isfinite(parsed)) return TNumberTextFault::NotANumber;
   value = parsed;
-  return true;
+  return TNumberTextFault::None;
 }
+
+bool TryStrToReal(std::string_view text, double& value) { return ReadRealText(text, value) == TNumberTextFault::None; }

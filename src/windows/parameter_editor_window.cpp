@@ -302,7 +302,7 @@ void ParameterEditorWindow::RunLoad(const QString& fileName, bool acceptOtherTyp
   else if (code == FileResult::InvalidHeader)
     Tell(this, PromptKind::Error, Q(Format("File load error (%d)!", {code})));
   else if (taken == 0 && !FAnyError && code != FileResult::Ok && code != FileResult::DeviceMismatch)
-    Tell(this, PromptKind::Error, Q(Format("File load error (%d)!", {code})) + "\r\n" + Q(FileResultText(code)));
+    Tell(this, PromptKind::Error, Q(Format("File load error (%d)!", {code})) + "\r\n" + Q(saver.LoadErrorText()));
   UpdateButtons();
 
   if (!quickDone_) return;

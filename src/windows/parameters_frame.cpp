@@ -472,5 +472,7 @@ void TParameters_Frame::RunLoad(const QString& fileName, bool acceptOtherType) {
     emit ParametersLoaded(taken);
   }
   if (code != FileResult::Ok && code != FileResult::DeviceMismatch)
-    Tell(this, PromptKind::Error, tr("The parameters failed to load!\r\nCheck the file!") + "\r\n" + Q(FileResultText(code)));
+    Tell(this, PromptKind::Error, tr("The parameters failed to load!\r\nCheck the file!") + "\r\n" + Q(saver.LoadErrorText()));
+  else if (code == FileResult::Ok && !saver.LoadProblem().Empty())
+    Tell(this, PromptKind::Warning, Q(saver.LoadErrorText()) + "\r\n" + tr("The values that do not fit were left out; this is the first of them."));
 }

@@ -374,7 +374,10 @@ void VMTListFrame::LoadFromFile(const QString& fileName) {
               self->UpdateCommands();
               emit self->VMTChanged();
             } else {
-              PromptService::Instance().Tell(PromptKind::Warning, tr("The file failed to load!\r\nCheck the file!"), self);
+              PromptService::Instance().Tell(PromptKind::Warning,
+                                             tr("The file failed to load!\r\nCheck the file!") + "\r\n" +
+                                                 QString::fromStdString(self->FVMTSaveLoaders.LoadErrorText()),
+                                             self);
             }
           });
       return;
@@ -383,7 +386,10 @@ void VMTListFrame::LoadFromFile(const QString& fileName) {
       UpdateCommands();
       emit VMTChanged();
     } else if (code != FileResult::Ok && code != FileResult::DeviceMismatch) {
-      PromptService::Instance().Tell(PromptKind::Warning, tr("The file failed to load!\r\nCheck the file!"), this);
+      PromptService::Instance().Tell(PromptKind::Warning,
+                                     tr("The file failed to load!\r\nCheck the file!") + "\r\n" +
+                                         QString::fromStdString(FVMTSaveLoaders.LoadErrorText()),
+                                     this);
     }
   };
   if (!fileName.isEmpty()) return load(fileName);

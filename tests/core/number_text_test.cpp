@@ -40,3 +40,23 @@ TEST(NumberText, RealsTakeEitherDecimalSeparator) {
     }
   }
 }
+
+TEST(NumberText, ARefusedRealSaysWhetherItIsNoNumberOrOutOfRange) {
+  struct Case {
+    std::string_view text;
+    TNumberTextFault fault;
+  } cases[] = {
+      {"2.5", TNumberTextFault::None},          {"2.5O", TNumberTextFault::NotANumber},
+      {"=0.5", TNumberTextFault::NotANumber},   {"@2.5", TNumberTextFault::NotANumber},
+      {"4abc", TNumberTextFault::NotANumber},   {"=1+4", TNumberTextFault::NotANumber},
+      {"nan", TNumberTextFault::NotANumber},    {"-inf", TNumberTextFault::NotANumber},
+      {"", TNumberTextFault::NotANumber},       {std::string_view("2.5\0", 4), TNumberTextFault::NotANumber},
+      {"1e400", TNumberTextFault::OutOfRange},  {"-1e400", TNumberTextFault::OutOfRange},
+      {"1e-400", TNumberTextFault::OutOfRange}, {"99999999999999999999999", TNumberTextFault::None},
+      {"1E+38", TNumberTextFault::None},        {"1+38", TNumberTextFault::NotANumber},
+  };
+  for (const auto& c : cases) {
+    double value = 0;
+    EXPECT_EQ(c.fault, ReadRealText(c.text, value)) << c.text;
+  }
+}

@@ -102,19 +102,41 @@ TEST_F(HartctlFiles, BadFilesAreRefusedAndNothingIsWritten) {
   std::ofstream(File("notxml.par")) << "<Parameter_Settings_File><Header>";
   std::filesystem::copy_file(File("ue.par"), File("damaged.par"));
   Replace("damaged.par", "ID=\"20\" Type=\"1\" Value=\"2\"", "ID=\"20\" Type=\"1\" Value=\"3\"");
-  std::filesystem::copy_file(File("ue.csv"), File("high.csv"));
-  Replace("high.csv", "P20,1,2\r\n", "P20,1,15\r\n");
+  // A copy of ue.csv with P20's line (line 16) or its end changed.
+  const auto edited = [&](const std::string& name, const std::string& line) {
+    std::filesystem::copy_file(File("ue.csv"), File(name));
+    Replace(name, "P20,1,2\r\n", line);
+  };
+  edited("high.csv", "P20,1,15\r\n");
+  edited("fraction.csv", "P20,1,3.7\r\n");
+  edited("real-fraction.csv", "P20,0,3.7\r\n");
+  edited("type.csv", "P20,7,2\r\n");
+  edited("empty.csv", "P20,1,\r\n");
+  edited("twice.csv", "P20,1,5\r\nP20,1,2\r\n");
+  edited("formula.csv", "P20,1,=1+4\r\n");
+  std::filesystem::copy_file(File("ue.csv"), File("cut.csv"));
+  std::filesystem::resize_file(File("cut.csv"), std::filesystem::file_size(File("cut.csv")) - 3);
+  std::ofstream(File("huge.csv")) << "Parameter Identification Number,Parameter Type,Parameter Value\r\n";
+  std::filesystem::resize_file(File("huge.csv"), 11 * 1024 * 1024);
   struct Case {
     int address;
     std::string file;
-    const char* says;
+    std::string says;
   };
   const Case cases[] = {
       {3, "ue.par", "is for instrument type 3"},
       {0, "missing.par", "does not exist"},
       {0, "notxml.par", "not well-formed XML"},
       {0, "damaged.par", "checksum"},
-      {0, "high.csv", "P20: the file's value 15 is above its maximum"},
+      {0, "high.csv", "high.csv line 16: '15' is above the maximum 9 of P20."},
+      {0, "fraction.csv", "fraction.csv line 16: '3.7' is not a whole number."},
+      {0, "real-fraction.csv", "real-fraction.csv line 16: '3.7' is not a whole number, and P20 takes whole numbers."},
+      {0, "type.csv", "type.csv line 16: '7' is not a parameter type"},
+      {0, "empty.csv", "empty.csv line 16: 'P20' has no value."},
+      {0, "twice.csv", "twice.csv line 17: 'P20' is given a second time (first on line 16)."},
+      {0, "formula.csv", "formula.csv line 16: '=1+4' is not a number."},
+      {0, "cut.csv", "ends without a line end: the file was cut off"},
+      {0, "huge.csv", "the file is 11 MB (11534336 bytes), larger than the 10 MB a file to load may be"},
   };
   for (const Case& c : cases) {
     int status = -1;
@@ -171,6 +193,44 @@ TEST_F(HartctlLockedFiles, APasswordComesFromAFileOrTheEnvironmentAndIsNeverShow
   Environment = "env -u HARTCTL_PASSWORD";
   Replace("ue.csv", "P20,1,7\r\n", "P20,1,2\r\n");
   EXPECT_THAT(Params(0, "--load " + File("ue.csv")), HasSubstr("locked by a password"));
+}
+
+TEST_F(HartctlFiles, ABadTableFileIsRefusedWithItsLineAndTheTableIsKept) {
+  const std::string table = "table " + path + " --address ";
+  ASSERT_THAT(Ctl(table + "1 --save " + File("before.csv")), HasSubstr("saved=4"));
+  ASSERT_THAT(Ctl(table + "0 --save " + File("t.csv")), HasSubstr("saved=4"));
+  const std::string good = Text("t.csv");
+  const auto edited = [&](const std::string& name, const std::string& from, const std::string& to) {
+    std::ofstream(File(name), std::ios::binary) << good;
+    Replace(name, from, to);
+  };
+  edited("letter.csv", "2.50;7.20", "2.5O;7.20");
+  edited("formula.csv", "0.50;0.80", "=0.5;+0.8");
+  edited("one-field.csv", "2.50;7.20", "@2.5");
+  edited("nul.csv", "2.50;7.20", std::string("2.5\0;7.20", 9));
+  edited("falling.csv", "2.50;7.20", "0.40;7.20");
+  edited("cut.csv", "15.20\r\n", "15.2");
+  struct Case {
+    std::string file, says;
+  };
+  const Case cases[] = {
+      {"letter.csv", "letter.csv line 4: '2.5O' is not a number."},
+      {"formula.csv", "formula.csv line 3: '=0.5' is not a number."},
+      {"one-field.csv", "one-field.csv line 4: '@2.5' is not two numbers separated by \";\"."},
+      {"nul.csv", "nul.csv line 4: '2.5\\x00' is not a number."},
+      {"falling.csv", "falling.csv line 4: '0.40;7.20' has a level that does not rise above the pair before it."},
+      {"cut.csv", "cut.csv line 5: '5.00;15.2' ends without a line end"},
+  };
+  for (const Case& c : cases) {
+    int status = -1;
+    const std::string out = Ctl(table + "1 --load " + File(c.file), &status);
+    EXPECT_EQ(1, status) << c.file << ": " << out;
+    EXPECT_THAT(out, HasSubstr(c.says)) << c.file;
+    EXPECT_THAT(out, Not(HasSubstr("written="))) << c.file;
+    EXPECT_EQ(1, std::count(out.begin(), out.end(), '\n')) << out;
+  }
+  ASSERT_THAT(Ctl(table + "1 --save " + File("after.csv")), HasSubstr("saved=4"));
+  EXPECT_EQ(Text("before.csv"), Text("after.csv"));
 }
 
 TEST_F(HartctlFiles, TableMovesBetweenInstrumentsAndEchoMapIsSaved) {

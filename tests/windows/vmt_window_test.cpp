@@ -183,6 +183,17 @@ private slots:
     frame.SaveToFile(blocked);
     QVERIFY(prompts.Asked.last().startsWith("The file could not be saved!"));
     QVERIFY(QFileInfo(blocked).isDir());
+
+    // A file with a field that is no number loads nothing, and the message names its line.
+    const QString bad = dir.filePath("bad.csv");
+    QFile file(bad);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Source [m];Output [m3]\r\n0.00;0.00\r\n2.5O;7.20\r\n");
+    file.close();
+    second.LoadFromFile(bad);
+    QCOMPARE(other.GetTableSize(), 3);
+    QCOMPARE(prompts.Asked.last(),
+             "The file failed to load!\r\nCheck the file!\r\n" + bad + " line 3: '2.5O' is not a number.");
   }
 };
 

@@ -31,6 +31,12 @@ StopSignals::StopSignals(EventLoop& loop, std::function<void(int)> onStop) : loo
   });
 }
 
+bool StopSignals::Pending() const {
+  sigset_t pending;
+  if (fd_ < 0 || sigpending(&pending) != 0) return false;
+  return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
+}
+
 StopSignals::~StopSignals() {
   if (fd_ < 0) return;
   loop_.Unwatch(watch_);

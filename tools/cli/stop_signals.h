@@ -16,6 +16,9 @@ public:
 
   // False when the signals could not be caught (the tool then ends as the default action says).
   bool Active() const { return fd_ >= 0; }
+  // A stop signal has arrived and waits for the loop: for work that runs long inside one step
+  // (reading a large file) and asks between its parts.
+  bool Pending() const;
 
 private:
   EventLoop& loop_;

@@ -1,6 +1,8 @@
 #include "file_commands.h"
 
 #include "core/format.h"
+#include "data/files/parameter_save_and_loader.h"
+#include "data/files/vmt_save_and_loader.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,9 @@ const char kFileUsage[] =
     "The file's form follows its extension (params: .par .xml .csv .txt; table: .lin .xml .csv;\n"
     "echomap: .map .xml .csv). A locked instrument's password comes from --password-file F or\n"
     "the HARTCTL_PASSWORD variable.\n"
+    "--load takes a file whole or not at all: a file larger than 10 MB, a value that is not one of\n"
+    "its kind (not a number, a fraction for a whole number, a line cut off) or that the instrument\n"
+    "refuses stops it with the file's line and text, exit status 1, and nothing is written.\n"
     "Options: --timeout MS, --gap MS, --log (as for scan and poll).\n";
 
 bool Number(const char* text, int low, int high, int& out) {
@@ -82,6 +87,32 @@ bool FileHasContent(const std::string& path) {
   return in && in.peek() != std::ifstream::traits_type::eof();
 }
 
+// The faults a file has of its own (larger than a file to load may be, a field that is not a
+// value of its kind, a line cut off, a parameter given twice) need no instrument: they are found
+// before the line is opened. The refusal, or "".
+std::string OwnFaultsOf(const std::string& command, const std::string& file) {
+  const auto prepare = [](TSaveAndLoader& reader) {
+    reader.SetMonitoringDeviceInfoIsMatchOn(false);  // the instrument is asked later
+    reader.OnLoadedFileCheckFailed = [](TSaveAndLoader&, int, bool& go) { go = true; };
+  };
+  const auto refusal = [](const TSaveAndLoader& reader) {
+    const int code = reader.LastErrorCodeATLoad();
+    return code == FileResult::BadLine || code == FileResult::TooLarge ? LoadRefusalReason(reader) : std::string();
+  };
+  if (command == "table") {
+    TVMTHolder table;
+    TVMTSaveAndLoader reader;
+    prepare(reader);
+    reader.SetSavingVMTHolder(&table);
+    reader.LoadFromFile(file);
+    return refusal(reader);
+  }
+  TParameterSaveAndLoader reader;
+  prepare(reader);
+  reader.LoadFromFile(file);
+  return refusal(reader);
+}
+
 }  // namespace
 
 bool IsFileCommand(const std::string& command) {
@@ -104,6 +135,8 @@ int RunFileCommand(int argc, char** argv) {
   std::uint16_t password = 0;
   if (!options.Load.empty() && !FileHasContent(options.Load))
     refusal = "Loading " + options.Load + " failed: " + FileResultText(FileResult::NoFile);
+  else if (!options.Load.empty())
+    refusal = OwnFaultsOf(command, options.Load);
   else if (!options.PasswordFile.empty())
     ReadDevicePassword(options.PasswordFile, password, refusal);
   if (!refusal.empty()) {
@@ -176,6 +209,16 @@ std::string RefusedWritesText(const InstrumentSession& session, const FileComman
                : "The instrument refused the password in " + options.PasswordFile + ": it is still write protected.";
   return Format("The instrument refused %d of the %d writes (its status says why).", {session.RefusedAnswers(), writes});
 }
+
+void StopLoadOnSignal(TSaveAndLoader& loader, InstrumentSession& session) {
+  loader.StopRequested = [&session] { return session.Session.StopPending(); };
+}
+
+std::string LoadRefusalReason(const TSaveAndLoader& loader) {
+  return loader.LoadErrorText() + (loader.LoadProblem().Line > 0 ? " Correct it and load the file again." : "");
+}
+
+std::string LoadRefusal(const TSaveAndLoader& loader) { return LoadRefusalReason(loader) + " Nothing was written."; }
 
 void RefuseForeignOrDamagedFiles(TSaveAndLoader& loader) {
   // A form without an instrument block (CSV, plain XML) is taken by number; a block that names

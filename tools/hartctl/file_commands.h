@@ -50,3 +50,11 @@ void SaveAndFinish(InstrumentSession& session, TSaveAndLoader& saver, const std:
 // A loader's refusal of a file that names another kind of instrument, and of a file that failed
 // its own checks (a file without a checksum is taken).
 void RefuseForeignOrDamagedFiles(TSaveAndLoader& loader);
+// Ctrl+C or SIGTERM while the file is read stops the load (result Stopped); the session then ends
+// as the signal says, and nothing is written.
+void StopLoadOnSignal(TSaveAndLoader& loader, InstrumentSession& session);
+// Why the loader refused its file: its problem with the file's line and text (and to correct it),
+// or its result's text.
+std::string LoadRefusalReason(const TSaveAndLoader& loader);
+// The same, and that nothing was written.
+std::string LoadRefusal(const TSaveAndLoader& loader);

@@ -41,6 +41,8 @@ public:
   // Ctrl+C or SIGTERM: the command says what it has and ends through Fail. Without a handler
   // the command ends with 128 + the signal number, as a shell reports a stopped program.
   std::function<void(int signal)> OnStop;
+  // Ctrl+C or SIGTERM arrived and waits for the loop (work inside one step asks this).
+  bool StopPending() const { return signals_.Pending(); }
 
   PollEventLoop Loop;
   THARTNetwork Network{Loop, 1};

@@ -2,6 +2,7 @@
 #include "file_commands.h"
 
 #include "core/format.h"
+#include "data/files/file_values.h"
 #include "data/files/parameter_save_and_loader.h"
 #include "data/parameters/param_number_format.h"
 
@@ -41,46 +42,34 @@ void Save(InstrumentSession& session, THART_QorGeneric& maker, TParameterHolder&
   SaveAndFinish(session, saver, o.Save);
 }
 
-// The first loaded item whose value the instrument's limits or type refuse, as a sentence.
-std::string RefusedValue(const TParameterHolder& loaded) {
-  const TParameterItems& items = loaded.Parameters();
-  for (int i = 0; i < items.Count(); ++i) {
-    const TParameterItem& item = items[i];
-    const char* why = item.StatusIndex() == pstTooHigh    ? "above its maximum"
-                      : item.StatusIndex() == pstTooLow   ? "below its minimum"
-                      : item.StatusIndex() == pstValueError ? "not a valid value"
-                                                            : nullptr;
-    if (why) return Format("%s: the file's value %s is %s.", {item.DisplayName(), ValueText(item), why});
-  }
-  return "";
-}
-
 void Load(InstrumentSession& session, THART_QorGeneric& maker, TParameterHolder& list, const FileCommandOptions& o) {
   TParameterSaveAndLoader loader;
   loader.SetDeviceInfo(&maker.GetDeviceIdentData());
   loader.SetSaveLoadParameterHolder(&list);
   RefuseForeignOrDamagedFiles(loader);
-  std::string refused;
-  // Only parameters the instrument has are taken.
+  StopLoadOnSignal(loader, session);
+  // Only parameters the instrument has are taken; a whole-number parameter takes no fraction,
+  // whatever type the file gives the value.
   loader.OnParameterMatchingCheck = [](TParameterSaveAndLoader&, TParameterItem& item, int& status,
                                        TParameterItem* target) {
     if (target && !ParameterReader::Answered(*target)) {
       status = pstNotFound;
       item.SetChecked(false);
+    } else if (target && target->ValueType() == t_pvalue_integer && item.ValueType() != t_pvalue_string &&
+               item.ValueType() != t_pvalue_string4 && !WholeNumberFault(item.Value()).empty()) {
+      status = pstValueError;
     }
   };
-  loader.OnParameterMatchingError = [&](TParameterSaveAndLoader&, TParameterHolder&, TApplyParameters& answer,
-                                        TParameterHolder& loaded) {
-    refused = RefusedValue(loaded);
-    answer = refused.empty() ? mApplyParameter : mCancelParameter;
+  // A value the instrument refuses refuses the file; read-only parameters and those the
+  // instrument lacks are left out.
+  loader.OnParameterMatchingError = [&loader](TParameterSaveAndLoader&, TParameterHolder&, TApplyParameters& answer,
+                                              TParameterHolder&) {
+    answer = loader.LoadProblem().Empty() ? mApplyParameter : mEmptyParameter;
   };
   const int taken = loader.LoadFromFile(o.Load);
   const int code = loader.LastErrorCodeATLoad();
+  if (code == FileResult::Stopped) return;  // the stop signal ends the session
   const bool acceptedWithoutChecksum = code == FileResult::ChecksumMismatch && loader.LoadedChecksum() < 0;
-  if (!refused.empty()) {
-    session.Finish(1, "The file " + o.Load + " does not fit this instrument: " + refused + " Nothing was written.");
-    return;
-  }
   if (code == FileResult::DeviceMismatch) {
     const TDeviceIdentData& file = loader.LoadedDeviceInfo();
     const TDeviceIdentData& own = maker.GetDeviceIdentData();
@@ -89,8 +78,8 @@ void Load(InstrumentSession& session, THART_QorGeneric& maker, TParameterHolder&
                              {o.Load, file.GetTypeID(), file.GetTypeName(), own.GetTypeID(), own.GetTypeName()}));
     return;
   }
-  if (code != 0 && !acceptedWithoutChecksum) {
-    session.Finish(1, "Loading " + o.Load + " failed: " + FileResultText(code) + " Nothing was written.");
+  if (!loader.LoadProblem().Empty() || (code != 0 && !acceptedWithoutChecksum)) {
+    session.Finish(1, LoadRefusal(loader));
     return;
   }
   // The values that differ from the instrument's are written.

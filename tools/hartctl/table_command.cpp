@@ -16,20 +16,33 @@ void Save(InstrumentSession& session, THART_QorGeneric& maker, const FileCommand
   SaveAndFinish(session, saver, o.Save);
 }
 
+// The pair a failed check of the loaded table names, as the loader's problem with its line.
+void NameWrongPair(TVMTHolder& table, TTableCheckError error, TVMTSaveAndLoader& loader) {
+  const char* reason = error == tce_TableInputFieldsNotMonotonIncrescen    ? "has a level that does not rise above the pair before it"
+                       : error == tce_TableOutputFieldsNotMonotonIncrescen ? "has a volume that does not rise above the pair before it"
+                                                                           : nullptr;
+  for (int i = 0; reason && i < table.GetTableSize(); ++i)
+    if (table.Items(i)->Selected()) loader.NoteLoadedPairProblem(table.Items(i)->NoIndex(), reason);
+}
+
 void Load(InstrumentSession& session, THART_QorGeneric& maker, const FileCommandOptions& o) {
   TVMTHolder& table = maker.GetVMTTable();
   TVMTSaveAndLoader loader;
   loader.SetDeviceInfo(&maker.GetDeviceIdentData());
   loader.SetSavingVMTHolder(&table);
   RefuseForeignOrDamagedFiles(loader);
+  StopLoadOnSignal(loader, session);
   const int loaded = loader.LoadFromFile(o.Load);
-  const int code = loader.LastErrorCodeATLoad();
+  if (loader.LastErrorCodeATLoad() == FileResult::Stopped) return;  // the stop signal ends the session
   if (loaded == 0) {
-    session.Finish(1, "Loading " + o.Load + " failed: " + FileResultText(code) + " Nothing was written.");
+    session.Finish(1, LoadRefusal(loader));
     return;
   }
-  if (!table.TableCheckIsOk(false)) {
-    session.Finish(1, "The table in " + o.Load +
+  TTableCheckError error = tce_NoError;
+  if (!table.TableCheckIsOk(error, true)) {
+    NameWrongPair(table, error, loader);
+    const std::string where = loader.LoadProblem().Empty() ? "" : loader.LoadErrorText() + " ";
+    session.Finish(1, where + "The table in " + o.Load +
                           " cannot be used: levels and volumes must rise from pair to pair. Nothing was written.");
     return;
   }

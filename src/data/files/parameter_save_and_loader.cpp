@@ -1,12 +1,15 @@
 #include "data/files/parameter_save_and_loader.h"
 
 #include "core/format.h"
+#include "core/number_text.h"
 #include "data/files/file_text_lines.h"
+#include "data/files/file_values.h"
 #include "data/parameters/param_number_format.h"
 #include "data/parameters/parameter_item_xml.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -16,6 +19,8 @@ constexpr const char* kOlderRootName = "Zelvo_Parameter_Settings_File";
 constexpr const char* kDataName = "Parameters_Data";
 constexpr std::string_view kCsvTitle = "Parameter Identification Number";
 constexpr std::string_view kListSeparators = ",.;\\/:";
+constexpr const char* kNotAType = "is not a parameter type (0 real, 1 whole number, 2 short text, 3 text)";
+constexpr const char* kNotANumberOfAParameter = "is not a parameter number (P and the number, as in P04)";
 
 bool IsNumericType(TParamValueType type) { return type == t_pvalue_single || type == t_pvalue_integer; }
 
@@ -52,6 +57,13 @@ std::string LineValueText(const TParameterItem& item, char decimalSeparator) {
     default: return item.ValueInStr();
   }
 }
+
+// A text the target takes without cutting it.
+bool TextFits(const TParameterItem& target, const std::string& text) {
+  return target.ValueInStrMaxLength() == 0 || static_cast<int>(text.size()) <= target.ValueInStrMaxLength();
+}
+
+bool IsValueRefusal(int status) { return status == pstTooHigh || status == pstTooLow || status == pstValueError; }
 
 int RefusedStatus(const TParameterItem& target, float value) {
   if (target.MaxValueCheck() && value > target.MaxValue()) return pstTooHigh;
@@ -229,34 +241,44 @@ int TParameterSaveAndLoader::ReadForm(TSavedFajlTypes form, const std::string& c
 }
 
 void TParameterSaveAndLoader::ClearTemporary() {
-  FValueErrors.clear();
+  FSources.clear();
+  FFirstLineOfNumber.clear();
   TemporaryParameterHolder().Parameters().Clear();
 }
 
-TParameterItem& TParameterSaveAndLoader::AddLoaded(int number, TParamValueType type, std::string_view valueText,
-                                                   bool numberExpected, TParamItemBesorolasType group,
-                                                   std::uint8_t level) {
-  TParameterItem& item = TemporaryParameterHolder().Parameters().AddUsed();
+int TParameterSaveAndLoader::AddLoaded(int line, std::string_view numberText, int number, TParamValueType type,
+                                       std::string_view valueText, TParamItemBesorolasType group,
+                                       std::uint8_t level) {
+  TParameterItems& temp = TemporaryParameterHolder().Parameters();
+  if (temp.Count() >= kMaxFileItems)
+    return RefuseLine(line, "", Format("the file holds more than %d parameters, more than any instrument has",
+                                       {kMaxFileItems}));
+  if (number >= 0) {
+    const auto [first, added] = FFirstLineOfNumber.emplace(number, line);
+    if (!added)
+      return RefuseLine(line, numberText, Format("is given a second time (first on line %d)", {first->second}));
+  }
+  if (IsNumericType(type) && Trim(valueText).empty()) return RefuseLine(line, numberText, "has no value");
+  float value = 0;
+  std::string fault;
+  if (type == t_pvalue_single) fault = ReadFileReal(valueText, value);
+  else if (type == t_pvalue_integer) fault = ReadFileWhole(valueText, value);
+  else if (type == t_pvalue_string4 && valueText.size() > 4)
+    fault = "is longer than the 4 characters of a short text (type 2)";
+  if (!fault.empty()) return RefuseLine(line, valueText, fault);
+
+  TParameterItem& item = temp.AddUsed();
   item.BeginUpdate();
   item.SetParameterNumberID(number);
   item.SetParamGroup(group);
   item.SetSecurityLevel(level);
   item.SetValueType(type);
-  if (IsNumericType(type)) {
-    double value = 0;
-    if (ParseParamReal(valueText, value)) {
-      item.SetValue(static_cast<float>(type == t_pvalue_integer ? static_cast<double>(TruncParamValue(value)) : value));
-    } else {
-      // A text where a number is expected is a value error, never a 0.
-      if (numberExpected) FValueErrors.insert(&item);
-      item.SetValue(0);
-    }
-  } else {
-    item.SetValueInStr(valueText);
-  }
+  if (IsNumericType(type)) item.SetValue(value);
+  else item.SetValueInStr(valueText);
   item.ValueChangeOK();
   item.EndUpdate();
-  return item;
+  FSources.push_back({line, std::string(valueText.substr(0, 64))});
+  return FileResult::Ok;
 }
 
 int TParameterSaveAndLoader::ReadXml(const std::string& content, bool ownForm) {
@@ -269,15 +291,39 @@ int TParameterSaveAndLoader::ReadXml(const std::string& content, bool ownForm) {
   ClearTemporary();
   LoadProgress(FDeclaredCount, 0);
   TCrcAccumulator crc;
-  int read = 0, position = 0;
+  int read = 0;
+  const int failure = ReadXmlItems(content, data, crc, read);
+  temp.EndUpdate();
+  if (failure != 0) {
+    ClearTemporary();
+    return LoadFailed(failure);
+  }
+  const int code = FileCheckCode(read, crc);
+  if (read == 0) return LoadFailed(FileResult::NothingTakenOver);
+  if (!FileCheckAccepted(code)) {
+    ClearTemporary();
+    return LoadFailed(code);
+  }
+  return MatchAndTakeOver(code);
+}
+
+int TParameterSaveAndLoader::ReadXmlItems(const std::string& content, const pugi::xml_node& data, TCrcAccumulator& crc,
+                                          int& read) {
+  TLineCounter lines(content);
+  int position = 0;
   for (const pugi::xml_node element : data.children("Item")) {
-    LoadProgress(FDeclaredCount, ++position);
-    const std::string_view typeText = element.attribute("Type").as_string();
-    if (typeText.empty() || !element.attribute("Value")) continue;
+    if (StopRequestedAt(++position)) return FileResult::Stopped;
+    LoadProgress(FDeclaredCount, position);
+    const int line = lines.LineAt(element.offset_debug());
+    const pugi::xml_attribute typeAttribute = element.attribute("Type"), valueAttribute = element.attribute("Value");
+    const std::string_view typeText = typeAttribute.as_string();
+    if (Trim(typeText).empty()) return RefuseLine(line, "", "the parameter's \"Type\" is missing or empty");
+    if (!valueAttribute) return RefuseLine(line, "", "the parameter's \"Value\" is missing");
+    // A missing number is -1 (the item matches no parameter); a number must be one.
     long long number = -1, whole = 0;
-    const pugi::xml_attribute id = element.attribute("ID");
-    if (id && *id.as_string() && !ParseParamInteger(id.as_string(), number)) continue;
-    if (number < -1 || number > 0x7FFFFFFF) continue;
+    const std::string_view idText = element.attribute("ID").as_string();
+    if (!Trim(idText).empty() && (!ParseParamInteger(idText, number) || number < 0 || number > 0x7FFFFFFF))
+      return RefuseLine(line, idText, "is not a parameter number");
     TParamItemBesorolasType group = pt_NotDefined;
     const std::string_view groupText = element.attribute("Group").as_string();
     if (ParseParamInteger(groupText, whole) && whole >= pt_NotDefined && whole <= pt_Hidden)
@@ -288,71 +334,87 @@ int TParameterSaveAndLoader::ReadXml(const std::string& content, bool ownForm) {
     if (ParseParamInteger(element.attribute("SLCode").as_string(), whole) && whole >= 0 && whole <= 255)
       level = static_cast<std::uint8_t>(whole);
     if (group == pt_Info && level == 0) level = 0x80;
-    TParamValueType type = t_pvalue_single;
-    if (ParseParamInteger(typeText, whole) && whole >= t_pvalue_single && whole <= t_pvalue_string)
-      type = static_cast<TParamValueType>(whole);
-    TParameterItem& item =
-        AddLoaded(static_cast<int>(number), type, element.attribute("Value").as_string(), true, group, level);
+    // Types 1 to 3 are what they say; 0 and any other number are reals.
+    if (!ParseParamInteger(typeText, whole)) return RefuseLine(line, typeText, kNotAType);
+    const TParamValueType type =
+        whole >= t_pvalue_single && whole <= t_pvalue_string ? static_cast<TParamValueType>(whole) : t_pvalue_single;
+    const int failure =
+        AddLoaded(line, idText, static_cast<int>(number), type, valueAttribute.as_string(), group, level);
+    if (failure != 0) return failure;
     if (number >= 0) {
       crc.AddInt32(static_cast<int>(number));
-      crc.AddFloat(ParamFileChecksumValue(item));
+      crc.AddFloat(ParamFileChecksumValue(TemporaryParameterHolder().Parameters()[read]));
     }
     ++read;
   }
-  temp.EndUpdate();
-  const int code = FileCheckCode(read, crc);
-  if (read == 0) return LoadFailed(FileResult::NothingTakenOver);
-  if (!FileCheckAccepted(code)) {
-    ClearTemporary();
-    return LoadFailed(code);
-  }
-  return MatchAndTakeOver(code);
+  return FileResult::Ok;
 }
 
 int TParameterSaveAndLoader::ReadCsv(const std::string& content) {
-  const std::vector<std::string_view> lines = SplitFileLines(content);
-  if (lines.empty()) return LoadFailed(FileResult::NoFile);
+  if (const int failure = CheckTextLines(content)) return LoadFailed(failure);
+  TFileLines lines(content);
+  std::string_view first;
+  lines.Next(first);
   // The heading names the list separator the file was written with: the reader's own first,
   // then the others a file may carry, so a file written under another locale still reads.
   const auto heading = [](char l) {
     return std::string(kCsvTitle) + l + "Parameter Type" + l + "Parameter Value";
   };
   char list = LocalSettings().ListItemSeparator();
-  if (Trim(lines[0]) != heading(list)) {
+  if (Trim(first) != heading(list)) {
     list = '\0';
     for (char candidate : kListSeparators)
-      if (Trim(lines[0]) == heading(candidate)) list = candidate;
+      if (Trim(first) == heading(candidate)) list = candidate;
     if (list == '\0') return LoadFailed(FileResult::HeadingNotRecognised);
   }
   FDeclaredCount = -1;
   TParameterItems& temp = TemporaryParameterHolder().Parameters();
   temp.BeginUpdate();
   ClearTemporary();
-  int read = 0;
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    const size_t first = line.find(list);
-    const size_t second = first == std::string_view::npos ? first : line.find(list, first + 1);
-    if (second == std::string_view::npos) continue;
-    const int number = ParameterNumberOf(line.substr(0, first));
-    const std::string_view value = line.substr(second + 1);
-    if (number < 0 || Trim(value).empty()) continue;
-    long long typeNumber = 0;
-    TParamValueType type = t_pvalue_single;
-    if (ParseParamInteger(line.substr(first + 1, second - first - 1), typeNumber) && typeNumber >= 0 &&
-        typeNumber <= t_pvalue_string)
-      type = static_cast<TParamValueType>(typeNumber);
-    AddLoaded(number, type, IsNumericType(type) ? Trim(value) : value, true);
-    ++read;
-  }
+  const int failure = ReadCsvItems(lines, list);
   temp.EndUpdate();
-  if (read == 0) return LoadFailed(FileResult::NoItemNoCount);
+  if (failure != 0) {
+    ClearTemporary();
+    return LoadFailed(failure);
+  }
+  if (temp.Count() == 0) return LoadFailed(FileResult::NoItemNoCount);
   return MatchAndTakeOver(FileResult::Ok);
 }
 
+int TParameterSaveAndLoader::ReadCsvItems(TFileLines& lines, char list) {
+  for (std::string_view line; lines.Next(line);) {
+    const int lineNumber = lines.Number();
+    if (StopRequestedAt(static_cast<size_t>(lineNumber))) return FileResult::Stopped;
+    if (IsBlankLine(line)) continue;
+    const size_t first = line.find(list);
+    const size_t second = first == std::string_view::npos ? first : line.find(list, first + 1);
+    if (second == std::string_view::npos)
+      return RefuseLine(lineNumber, line, "does not hold the three fields number, type and value");
+    const std::string_view numberText = line.substr(0, first);
+    const int number = ParameterNumberOf(numberText);
+    if (number < 0) return RefuseLine(lineNumber, numberText, kNotANumberOfAParameter);
+    // An empty type, or one that is no number, is a real; a number must name a type.
+    const std::string_view typeText = line.substr(first + 1, second - first - 1);
+    long long typeNumber = 0;
+    TParamValueType type = t_pvalue_single;
+    if (ParseParamInteger(typeText, typeNumber)) {
+      if (typeNumber < t_pvalue_single || typeNumber > t_pvalue_string) return RefuseLine(lineNumber, typeText, kNotAType);
+      type = static_cast<TParamValueType>(typeNumber);
+    }
+    const std::string_view value = line.substr(second + 1);
+    if (Trim(value).empty()) return RefuseLine(lineNumber, numberText, "has no value");
+    if (const int failure = AddLoaded(lineNumber, numberText, number, type, IsNumericType(type) ? Trim(value) : value))
+      return failure;
+  }
+  return FileResult::Ok;
+}
+
 int TParameterSaveAndLoader::ReadText(const std::string& content) {
-  const std::vector<std::string_view> lines = SplitFileLines(content);
-  if (lines.empty()) return LoadFailed(FileResult::NoFile);
+  if (const int failure = CheckTextLines(content)) return LoadFailed(failure);
+  // The header: the first line and the five after it (the last of those is also an item line).
+  TFileLines cursor(content);
+  std::vector<std::string_view> lines;
+  for (std::string_view line; lines.size() < 6 && cursor.Next(line);) lines.push_back(line);
   if (lines.size() <= 4) return LoadFailed(FileResult::HeadingNotRecognised);
   std::string typeName;
   long long typeID = 0;
@@ -393,22 +455,13 @@ int TParameterSaveAndLoader::ReadText(const std::string& content) {
   TParameterItems& temp = TemporaryParameterHolder().Parameters();
   temp.BeginUpdate();
   ClearTemporary();
-  int read = 0;
-  for (size_t i = 5; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    const size_t key = line.find("_VALUE=");
-    if (key == std::string_view::npos) continue;
-    const int number = ParameterNumberOf(line.substr(0, key));
-    if (number < 0) continue;
-    const std::string_view value = line.substr(key + 7);
-    double real = 0;
-    if (ParseParamReal(value, real))
-      AddLoaded(number, t_pvalue_single, value, true);
-    else
-      AddLoaded(number, value.size() < 5 ? t_pvalue_string4 : t_pvalue_string, value, false);
-    ++read;
-  }
+  const int failure = ReadTextItems(lines, cursor);
   temp.EndUpdate();
+  if (failure != 0) {
+    ClearTemporary();
+    return LoadFailed(failure);
+  }
+  const int read = temp.Count();
   const int code = CountCheckCode(read, FDeclaredCount);
   if (read == 0) return LoadFailed(code);
   if (!FileCheckAccepted(code)) {
@@ -418,7 +471,87 @@ int TParameterSaveAndLoader::ReadText(const std::string& content) {
   return MatchAndTakeOver(code);
 }
 
+int TParameterSaveAndLoader::ReadTextItems(const std::vector<std::string_view>& head, TFileLines& rest) {
+  // Item lines follow the five header lines.
+  std::string_view line = head.size() > 5 ? head[5] : std::string_view();
+  for (bool more = head.size() > 5; more; more = rest.Next(line)) {
+    const int lineNumber = rest.Number();
+    if (StopRequestedAt(static_cast<size_t>(lineNumber))) return FileResult::Stopped;
+    if (IsBlankLine(line)) continue;
+    const size_t key = line.find("_VALUE=");
+    if (key == std::string_view::npos)
+      return RefuseLine(lineNumber, line, "is not a parameter line (P, the number, \"_VALUE=\" and the value)");
+    const std::string_view numberText = line.substr(0, key);
+    const int number = ParameterNumberOf(numberText);
+    if (number < 0) return RefuseLine(lineNumber, numberText, kNotANumberOfAParameter);
+    // The form has no type: a real is a real, anything else a text (short texts of up to four
+    // characters, longer ones free); matching tells a text where a number belongs.
+    const std::string_view value = line.substr(key + 7);
+    double real = 0;
+    const TParamValueType type =
+        ParseParamReal(value, real) ? t_pvalue_single : value.size() < 5 ? t_pvalue_string4 : t_pvalue_string;
+    if (const int failure = AddLoaded(lineNumber, numberText, number, type, value)) return failure;
+  }
+  return FileResult::Ok;
+}
+
 // ---------------------------------------------------------------- matching and take-over
+
+void TParameterSaveAndLoader::IndexTargets() {
+  FTargets.clear();
+  if (!FMentendoParametersHolder) return;
+  const TParameterItems& items = FMentendoParametersHolder->Parameters();
+  for (int i = 0; i < items.Count(); ++i)
+    if (items[i].ParameterNumberID() >= 0) FTargets.emplace(items[i].ParameterNumberID(), &items[i]);  // the first keeps it
+}
+
+TParameterItem* TParameterSaveAndLoader::TargetOf(int number) {
+  const auto found = FTargets.find(number);
+  return found == FTargets.end() ? nullptr : found->second;
+}
+
+void TParameterSaveAndLoader::NoteRefusal(int index, const TParameterItem& loaded, int status,
+                                          const TParameterItem* target) {
+  if (!LoadProblem().Empty()) return;
+  const bool known = index >= 0 && static_cast<size_t>(index) < FSources.size();
+  const int line = known ? FSources[static_cast<size_t>(index)].Line : 0;
+  const std::string text = known ? FSources[static_cast<size_t>(index)].Text : loaded.ValueInStr();
+  const std::string name = target ? target->DisplayName() : loaded.DisplayName();
+  const TParameterItem& limits = target ? *target : loaded;
+  // Limits as the parameter list shows them: whole numbers, or reals with two decimals unless
+  // those would not show the limit.
+  const auto limit = [&](float value) {
+    if (limits.ValueType() == t_pvalue_integer) return std::to_string(TruncParamValue(value));
+    const std::string fixed = FormatFixed(value, 2);
+    double shown = 0;
+    return ParseParamReal(fixed, shown) && static_cast<float>(shown) == value ? fixed : FloatToStr(value, '.');
+  };
+  std::string reason;
+  if (status == pstTooHigh) {
+    reason = Format("is above the maximum %s of %s", {limit(limits.MaxValue()), name});
+  } else if (status == pstTooLow) {
+    reason = Format("is below the minimum %s of %s", {limit(limits.MinValue()), name});
+  } else if (!IsNumericType(loaded.ValueType()) && target && IsNumericType(target->ValueType())) {
+    if (Trim(text).empty()) return NoteProblem(line, "", name + " has no value");
+    double real = 0;
+    switch (ReadRealText(text, real)) {
+      case TNumberTextFault::NotANumber: reason = "is not a number, and " + name + " takes numbers"; break;
+      case TNumberTextFault::OutOfRange: reason = "is out of range for " + name; break;
+      case TNumberTextFault::None:
+        reason = Format("is given as a text (type %d), and %s takes numbers", {int(loaded.ValueType()), name});
+        break;
+    }
+  } else if (target && target->ValueType() == t_pvalue_integer && IsNumericType(loaded.ValueType()) &&
+             !WholeNumberFault(loaded.Value()).empty()) {
+    reason = WholeNumberFault(loaded.Value()) + ", and " + name + " takes whole numbers";
+  } else if (target && target->ValueInStrMaxLength() > 0 &&
+             static_cast<int>(loaded.ValueInStr().size()) > target->ValueInStrMaxLength()) {
+    reason = Format("is longer than the %d characters %s takes", {target->ValueInStrMaxLength(), name});
+  } else {
+    reason = "is not a value " + name + " takes";
+  }
+  NoteProblem(line, text, reason);
+}
 
 int TParameterSaveAndLoader::MatchAndTakeOver(int code) {
   if (Matching()) {
@@ -433,7 +566,8 @@ int TParameterSaveAndLoader::MatchAndTakeOver(int code) {
     case mEmptyParameter: ClearTemporary(); return LoadDone(0, code);
     case mApplyParameter: break;
   }
-  return LoadDone(TakeOver(), code);
+  const int taken = TakeOver();
+  return LoadDone(taken, FTakeOverRefused ? FileResult::ApplyCheckFailed : code);
 }
 
 bool TParameterSaveAndLoader::Matching() {
@@ -444,20 +578,19 @@ bool TParameterSaveAndLoader::Matching() {
     return result;
   }
   if (OnStartCheckParametersMatching) OnStartCheckParametersMatching(*this, loaded.Count());
+  IndexTargets();
   bool overall = true;
   for (int i = 0; i < loaded.Count(); ++i) {
     TParameterItem& item = loaded[i];
     item.SetChecked(false);
-    TParameterItem* target =
-        FMentendoParametersHolder ? FMentendoParametersHolder->Parameters().GetItemByPID(item.ParameterNumberID()) : nullptr;
+    TParameterItem* target = TargetOf(item.ParameterNumberID());
     int status = pstOk;
     if (!target) {
       status = pstNotFound;
       overall = false;
     } else {
       CopyDescription(item, *target);
-      const bool textForNumber =
-          FValueErrors.count(&item) != 0 || (!IsNumericType(item.ValueType()) && IsNumericType(target->ValueType()));
+      const bool textForNumber = !IsNumericType(item.ValueType()) && IsNumericType(target->ValueType());
       const bool sameType = item.ValueType() == target->ValueType();
       if (textForNumber) {
         status = pstValueError;
@@ -467,7 +600,12 @@ bool TParameterSaveAndLoader::Matching() {
       } else if (target->ReadOnlyParameter()) {
         status = pstReadOnly;
         overall = false;
-      } else if (sameType && (item.ValueType() == t_pvalue_string || target->ThisValueIsPossibleAssignIn(item.Value()))) {
+      } else if (sameType && item.ValueType() == t_pvalue_string) {
+        // A text longer than the parameter takes is refused, never cut.
+        status = TextFits(*target, item.ValueInStr()) ? pstOk : pstValueError;
+        item.SetChecked(status == pstOk);
+        overall = overall && status == pstOk;
+      } else if (sameType && target->ThisValueIsPossibleAssignIn(item.Value())) {
         item.SetChecked(true);
       } else if (sameType) {
         status = RefusedStatus(*target, item.Value());
@@ -486,8 +624,12 @@ bool TParameterSaveAndLoader::Matching() {
       if (status == pstOk || status == pstValidated) {
         item.SetChecked(true);
         overall = true;
+      } else if (IsValueRefusal(status)) {
+        item.SetChecked(false);
+        overall = false;
       }
     }
+    if (IsValueRefusal(status)) NoteRefusal(i, item, status, target);
     item.SetStatusIndex(status);
     if (OnProgressParametersMatching) OnProgressParametersMatching(*this, loaded.Count(), i + 1);
   }
@@ -506,24 +648,27 @@ bool TParameterSaveAndLoader::CheckBeforeApply() {
     return result;
   }
   if (OnStartParamCheckingATApply) OnStartParamCheckingATApply(*this, loaded.Count());
+  IndexTargets();
   bool result = true;
   for (int i = 0; i < loaded.Count(); ++i) {
     TParameterItem& item = loaded[i];
     if (!item.Checked()) continue;
-    const TParameterItem* target = FMentendoParametersHolder->Parameters().GetItemByPID(item.ParameterNumberID());
+    const TParameterItem* target = TargetOf(item.ParameterNumberID());
+    int status = pstOk;
     if (!target) {
-      item.SetStatusIndex(pstNotFound);
-      result = false;
+      status = pstNotFound;
     } else if (target->ParamGroup() == pt_Hidden) {
+      status = item.StatusIndex();  // accepted as it is; the take-over still checks its value
     } else if (target->ReadOnlyParameter()) {
-      item.SetStatusIndex(pstReadOnly);
-      result = false;
-    } else if (target->ValueType() == t_pvalue_string || target->ThisValueIsPossibleAssignIn(item.Value())) {
-      item.SetStatusIndex(pstOk);
-    } else {
-      item.SetStatusIndex(RefusedStatus(*target, item.Value()));
-      result = false;
+      status = pstReadOnly;
+    } else if (target->ValueType() == t_pvalue_string) {
+      if (!TextFits(*target, item.ValueInStr())) status = pstValueError;
+    } else if (!target->ThisValueIsPossibleAssignIn(item.Value())) {
+      status = RefusedStatus(*target, item.Value());
     }
+    if (status != item.StatusIndex()) item.SetStatusIndex(status);
+    if (status != pstOk && status != pstTypeNotMatch && !(target && target->ParamGroup() == pt_Hidden)) result = false;
+    if (IsValueRefusal(status)) NoteRefusal(i, item, status, target);
     if (OnProgressParamCheckingATApply) OnProgressParamCheckingATApply(*this, loaded.Count(), i + 1);
   }
   if (OnEndParamCheckingATApply) OnEndParamCheckingATApply(*this, result);
@@ -535,38 +680,51 @@ int TParameterSaveAndLoader::ApplyParameter() {
     SetLoadError(FileResult::ApplyCheckFailed);
     return 0;
   }
-  return TakeOver();
+  const int taken = TakeOver();
+  if (FTakeOverRefused) SetLoadError(FileResult::ApplyCheckFailed);
+  return taken;
 }
 
 int TParameterSaveAndLoader::TakeOver() {
   TParameterItems& loaded = TemporaryParameterHolder().Parameters();
+  FTakeOverRefused = false;
   int taken = 0;
   if (FMentendoParametersHolder) {
-    TParameterItems& targets = FMentendoParametersHolder->Parameters();
-    targets.BeginUpdate();
-    targets.AllCheckedStateClear();
-    targets.ClearAllStatusStrAndIndex();
+    IndexTargets();
+    // Every value must fit before any is taken: a refused one is marked and nothing changes.
     for (int i = 0; i < loaded.Count(); ++i) {
       TParameterItem& item = loaded[i];
-      TParameterItem* target = targets.GetItemByPID(item.ParameterNumberID());
+      TParameterItem* target = TargetOf(item.ParameterNumberID());
       if (!item.Checked() || !target) continue;
-      bool accepted = true;
-      if (IsNumericType(target->ValueType())) accepted = target->SetValue(item.Value());
-      else target->SetValueInStr(item.ValueInStr());
-      if (!accepted) {
-        // A value the target's limits refuse is marked, left unselected and not validated.
-        const int status = RefusedStatus(*target, item.Value());
-        item.SetStatusIndex(status);
-        target->SetStatusIndex(status);
-        continue;
-      }
-      item.SetStatusIndex(pstValidated);
-      target->SetChecked(true);
-      target->SetStatusIndex(pstValidated);
-      target->SetStatus("");
-      ++taken;
+      const bool fits = IsNumericType(target->ValueType()) ? target->ThisValueIsPossibleAssignIn(item.Value())
+                        : target->ValueType() == t_pvalue_string ? TextFits(*target, item.ValueInStr())
+                                                                 : true;
+      if (fits) continue;
+      const int status = IsNumericType(target->ValueType()) ? RefusedStatus(*target, item.Value()) : pstValueError;
+      item.SetStatusIndex(status);
+      target->SetStatusIndex(status);
+      NoteRefusal(i, item, status, target);
+      FTakeOverRefused = true;
     }
-    targets.EndUpdate();
+    if (!FTakeOverRefused) {
+      TParameterItems& targets = FMentendoParametersHolder->Parameters();
+      targets.BeginUpdate();
+      targets.AllCheckedStateClear();
+      targets.ClearAllStatusStrAndIndex();
+      for (int i = 0; i < loaded.Count(); ++i) {
+        TParameterItem& item = loaded[i];
+        TParameterItem* target = TargetOf(item.ParameterNumberID());
+        if (!item.Checked() || !target) continue;
+        if (IsNumericType(target->ValueType())) target->SetValue(item.Value());
+        else target->SetValueInStr(item.ValueInStr());
+        item.SetStatusIndex(pstValidated);
+        target->SetChecked(true);
+        target->SetStatusIndex(pstValidated);
+        target->SetStatus("");
+        ++taken;
+      }
+      targets.EndUpdate();
+    }
   }
   ClearTemporary();
   return taken;

@@ -5,10 +5,18 @@
 // loaded parameter is matched against the target's definition (does it exist, is it writable,
 // does the value fit its type and limits), and only the accepted values are taken over and
 // marked for writing to the instrument.
+//
+// A file loads whole or not at all: every field is read completely and checked against the form
+// (a number where the file's type says so, a whole number for an integer, a line that ends, no
+// parameter twice), and the first field that fails refuses the file with its line and its text
+// (LoadProblem). Values that the target's limits refuse are named the same way; the take-over
+// takes every checked value or, when one of them does not fit, none.
+#include "data/files/file_text_lines.h"
 #include "data/files/save_and_loader.h"
 #include "data/parameters/parameter_holder.h"
 
-#include <set>
+#include <unordered_map>
+#include <vector>
 
 // Which used items a save writes (stored by position: keep the order).
 enum TParamSLSSet {
@@ -122,23 +130,44 @@ private:
   int ReadXml(const std::string& content, bool ownForm);
   int ReadCsv(const std::string& content);
   int ReadText(const std::string& content);
-  // Adds a loaded item to the temporary list; `valueText` is converted for `type`.
-  TParameterItem& AddLoaded(int number, TParamValueType type, std::string_view valueText, bool numberExpected,
-                            TParamItemBesorolasType group = pt_NotDefined, std::uint8_t level = 0);
+  int ReadCsvItems(TFileLines& lines, char list);
+  // The item lines: the last of the six `head` lines, then the rest.
+  int ReadTextItems(const std::vector<std::string_view>& head, TFileLines& rest);
+  int ReadXmlItems(const std::string& content, const pugi::xml_node& data, TCrcAccumulator& crc, int& read);
+  // Adds a loaded item to the temporary list from the file's text of its value, converted for
+  // `type`; 0, or BadLine when the value is not one of `type` or the number was given before
+  // (`numberText` is the file's text of the number).
+  int AddLoaded(int line, std::string_view numberText, int number, TParamValueType type, std::string_view valueText,
+                TParamItemBesorolasType group = pt_NotDefined, std::uint8_t level = 0);
   // Matching and take-over after a successful read; `code` is the read's own check result.
   int MatchAndTakeOver(int code);
   bool Matching();
   bool CheckBeforeApply();
+  // Takes over every checked loaded item, or none when a value does not fit its target (then
+  // FTakeOverRefused is set and the items are marked).
   int TakeOver();
   void ClearTemporary();
+  // The target item of a parameter number (a look-up built once per matching or take-over).
+  TParameterItem* TargetOf(int number);
+  void IndexTargets();
+  // Records why `loaded` (at `index` of the temporary list) with `status` was refused.
+  void NoteRefusal(int index, const TParameterItem& loaded, int status, const TParameterItem* target);
 
   TParamSaveLoadSettingsClass FParamSaveLoadSettingsClass;
   TParameterHolder* FMentendoParametersHolder = nullptr;
   TParameterHolder FTempParameterHolder;
   TParameterHolder* FTempAssigned = nullptr;
   bool FReportParameterMatching = true;
-  // Loaded items whose value text was not a number where the file's type asks for one.
-  std::set<const TParameterItem*> FValueErrors;
+  // Where each loaded item came from (by its index in the temporary list): its line and the
+  // file's text of its value.
+  struct TItemSource {
+    int Line = 0;
+    std::string Text;
+  };
+  std::vector<TItemSource> FSources;
+  std::unordered_map<int, int> FFirstLineOfNumber;  // while reading: the line each number was given on
+  std::unordered_map<int, TParameterItem*> FTargets;
+  bool FTakeOverRefused = false;
 };
 
 // The real a file's reader rebuilds for an item (what the checksum covers): the value of real

@@ -1,14 +1,21 @@
 #include "data/files/save_and_loader.h"
 
 #include "core/atomic_file.h"
+#include "core/format.h"
+#include "data/files/file_text_lines.h"
+#include "data/files/file_values.h"
 #include "data/parameters/param_number_format.h"
 
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +27,57 @@ std::string Upper(std::string text) {
 
 bool ToInt(std::string_view text, long long low, long long high, long long& value) {
   return ParseParamInteger(text, value) && value >= low && value <= high;
+}
+
+enum class TFileRead { Ok, Unreadable, TooLarge };
+
+// What an XML file of the most items may hold: an element (opened and closed) and some seven
+// attributes per item, and a header.
+constexpr long long kMaxXmlNodes = 2LL * kMaxFileItems + 1024;
+constexpr long long kMaxXmlAttributes = 16LL * kMaxFileItems + 1024;
+
+// The document's tree costs some 64 bytes a node and 40 an attribute, however few bytes of the
+// file make them: a file with more of them than a file of the most items can have is refused
+// before it is parsed.
+bool XmlTreeIsSmall(const std::string& content) {
+  const auto marks = [&](char c) { return static_cast<long long>(std::count(content.begin(), content.end(), c)); };
+  return marks('<') <= kMaxXmlNodes && marks('=') <= kMaxXmlAttributes;
+}
+
+// The whole file, when it is no larger than `limit`: a larger one is refused by its size before
+// it is read, and one that grows while it is read is refused at the first byte beyond the limit.
+TFileRead ReadFileUpTo(const std::string& path, long long limit, std::string& contents, long long& size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return TFileRead::Unreadable;
+  struct stat info {};
+  TFileRead result = TFileRead::Ok;
+  if (::fstat(fd, &info) != 0) {
+    result = TFileRead::Unreadable;
+  } else if (size = info.st_size; size > limit) {
+    result = TFileRead::TooLarge;
+  } else {
+    std::string data;
+    data.reserve(static_cast<size_t>(size));
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        result = TFileRead::Unreadable;
+        break;
+      }
+      if (got == 0) break;
+      data.append(buffer, static_cast<size_t>(got));
+      if (static_cast<long long>(data.size()) > limit) {
+        size = static_cast<long long>(data.size());
+        result = TFileRead::TooLarge;
+        break;
+      }
+    }
+    if (result == TFileRead::Ok) contents = std::move(data);
+  }
+  ::close(fd);
+  return result;
 }
 
 }  // namespace
@@ -88,7 +146,9 @@ int TSaveAndLoader::SaveToFile(const std::string& fileName, bool overwrite) {
   const int code = written == selected ? 0 : written < selected ? FileResult::FewerWritten : FileResult::MoreWritten;
   if (OnSaveCompleted) OnSaveCompleted(*this, written, code);
   if (code != 0) return SaveFailed(code);
-  if (!WriteFileAtomically(target, text, &FLastSaveErrorText)) return SaveFailed(FileResult::CannotWrite);
+  const bool existed = std::filesystem::exists(target, error);
+  if (!WriteFileAtomically(target, text, &FLastSaveErrorText))
+    return SaveFailed(existed ? FileResult::CannotWrite : FileResult::CannotCreate);
   FSettings.SetAktSaveFileType(form);
   return written;
 }
@@ -149,6 +209,38 @@ int TSaveAndLoader::LoadFailed(int code) {
   return 0;
 }
 
+int TSaveAndLoader::CheckTextLines(const std::string& content) {
+  std::string_view first;
+  if (!TFileLines(content).Next(first)) return FileResult::NoFile;
+  int line = 0;
+  std::string_view text;
+  if (UnfinishedLastLine(content, line, text)) return RefuseLine(line, text, kUnfinishedLineReason);
+  return FileResult::Ok;
+}
+
+int TSaveAndLoader::RefuseLine(int line, std::string_view text, std::string reason) {
+  // A refusal of the file goes before what was only noted on the way.
+  if (!FLoadProblemRefuses) FLoadProblem = {};
+  NoteProblem(line, text, std::move(reason));
+  FLoadProblemRefuses = true;
+  return FileResult::BadLine;
+}
+
+void TSaveAndLoader::NoteProblem(int line, std::string_view text, std::string reason) {
+  if (!FLoadProblem.Empty()) return;
+  FLoadProblem.Line = line;
+  FLoadProblem.Text = text;
+  FLoadProblem.Reason = std::move(reason);
+}
+
+std::string TSaveAndLoader::LoadErrorText() const {
+  if (FLoadProblem.Empty()) return FileResultText(FLastErrCode_AT_Load);
+  std::string where = FLoadFileName.empty() ? std::string("The file") : FLoadFileName;
+  if (FLoadProblem.Line > 0) where += " line " + std::to_string(FLoadProblem.Line);
+  const std::string quoted = FLoadProblem.Text.empty() ? std::string() : QuoteFileText(FLoadProblem.Text) + " ";
+  return where + ": " + quoted + FLoadProblem.Reason + ".";
+}
+
 int TSaveAndLoader::LoadDone(int loaded, int code) {
   SetLoadError(code);
   if (OnLoadCompleted) OnLoadCompleted(*this, loaded, code);
@@ -166,6 +258,9 @@ TSavedFajlTypes TSaveAndLoader::LoadFormByExtension(const std::string& ext, std:
 
 int TSaveAndLoader::LoadFile(const std::string& fileName) {
   FLastErrCode_AT_Load = 0;
+  FLoadProblem = {};
+  FLoadProblemRefuses = false;
+  FLoadFileName = fileName;
   if (fileName.empty()) {
     SetLoadError(FileResult::NoFileName);
     return 0;
@@ -176,9 +271,11 @@ int TSaveAndLoader::LoadFile(const std::string& fileName) {
     return 0;
   }
   std::string content;
-  if (!ReadWholeFile(fileName, content)) {
-    SetLoadError(FileResult::NotReadable);
-    return 0;
+  long long size = 0;
+  switch (ReadFileUpTo(fileName, kMaxLoadFileBytes, content, size)) {
+    case TFileRead::Unreadable: SetLoadError(FileResult::NotReadable); return 0;
+    case TFileRead::TooLarge: NoteProblem(0, "", FileTooLargeReason(size)); SetLoadError(FileResult::TooLarge); return 0;
+    case TFileRead::Ok: break;
   }
   const std::string_view head = std::string_view(content).substr(0, 1024);
   TSavedFajlTypes form = LoadFormByExtension(FileExtensionUpper(fileName), head);
@@ -192,6 +289,14 @@ int TSaveAndLoader::LoadFile(const std::string& fileName) {
 
 int TSaveAndLoader::LoadFromContent(const std::string& content, TSavedFajlTypes form) {
   FLastErrCode_AT_Load = 0;
+  FLoadProblem = {};
+  FLoadProblemRefuses = false;
+  FLoadFileName.clear();
+  if (static_cast<long long>(content.size()) > kMaxLoadFileBytes) {
+    NoteProblem(0, "", FileTooLargeReason(static_cast<long long>(content.size())));
+    SetLoadError(FileResult::TooLarge);
+    return 0;
+  }
   if (form == sft_NotDefined) form = LoadFormByContent(std::string_view(content).substr(0, 1024));
   if (form == sft_NotDefined) {
     SetLoadError(FileResult::UnknownKind);
@@ -303,11 +408,23 @@ bool TSaveAndLoader::OpenXmlData(const std::string& content, bool ownForm, const
                                 pugi::xml_node& data) {
   int failure = 0;
   pugi::xml_node root;
-  if (ParseXml(content, document) != 0) failure = FileResult::NotReadable;
-  else if (!(root = FindRoot(document, rootName, olderRootName))) failure = FileResult::NoRoot;
-  else if (const int code = ReadHeader(root, ownForm); code != 0) failure = code;
-  else if (!DeviceInfoAccepted()) failure = FileResult::DeviceMismatch;
-  else if (!(data = root.child(dataName))) failure = FileResult::NoDataBlock;
+  if (!XmlTreeIsSmall(content)) {
+    failure = FileResult::TooLarge;
+    NoteProblem(0, "",
+                Format("the file holds more XML elements or attributes than a file of %d items can; check that it is "
+                       "the right file",
+                       {kMaxFileItems}));
+  } else if (ParseXml(content, document) != 0) {
+    failure = FileResult::NotReadable;
+  } else if (!(root = FindRoot(document, rootName, olderRootName))) {
+    failure = FileResult::NoRoot;
+  } else if (const int code = ReadHeader(root, ownForm); code != 0) {
+    failure = code;
+  } else if (!DeviceInfoAccepted()) {
+    failure = FileResult::DeviceMismatch;
+  } else if (!(data = root.child(dataName))) {
+    failure = FileResult::NoDataBlock;
+  }
   if (failure == 0) return true;
   LoadFailed(failure);
   return false;

@@ -21,6 +21,15 @@ class xml_document;
 class xml_node;
 }  // namespace pugi
 
+// What made a load refuse its file, as the reader found it in the file (for a parameter set also
+// the first loaded value the target refused).
+struct TLoadProblem {
+  int Line = 0;         // 1-based line of the file; 0 when the problem is not on one line
+  std::string Text;     // the file's own text of the field or line, quoted in messages ("" for none)
+  std::string Reason;   // what is wrong: "is not a number", "is above the maximum 8.00 of P04", ...
+  bool Empty() const { return Reason.empty(); }
+};
+
 class TSaveAndLoader {
 public:
   explicit TSaveAndLoader(TDeviceFajlSaveLoadSettings& settings);
@@ -36,6 +45,11 @@ public:
   int LoadFromContent(const std::string& content, TSavedFajlTypes form);
   int LastErrorCodeATSave() const { return FLastErrCode_AT_Save; }
   int LastErrorCodeATLoad() const { return FLastErrCode_AT_Load; }
+  // What the last load refused, where a reader could name it (empty otherwise).
+  const TLoadProblem& LoadProblem() const { return FLoadProblem; }
+  // The last load's refusal for the user: "FILE line N: 'TEXT' REASON." when the reader named it,
+  // else the text of the load's result code ("" for a load without error).
+  std::string LoadErrorText() const;
   // The system's error text of the last save that could not write its file.
   const std::string& LastSaveErrorText() const { return FLastSaveErrorText; }
 
@@ -75,6 +89,9 @@ public:
   std::function<void(TSaveAndLoader& sender, const TDeviceIdentData& own, const TDeviceIdentData& loaded,
                      bool& continueLoading)>
       OnLoadedDeviceInfoMismatch;
+  // Asked now and then while a file is read: true stops the load (result Stopped), and nothing of
+  // the file is taken over.
+  std::function<bool()> StopRequested;
   // A file failed its own count or checksum check (`code`); the owner decides whether its data is
   // used. "continue" is preset to false for a checksum mismatch and to true for a count mismatch.
   std::function<void(TSaveAndLoader& sender, int code, bool& continueLoading)> OnLoadedFileCheckFailed;
@@ -102,6 +119,16 @@ protected:
   // ---- loading ----
   int LoadFile(const std::string& fileName);
   int LoadFailed(int code);
+  // Records the first refusal of the file (`line` 1-based, 0 for none; `text` the file's own text)
+  // and gives BadLine, for the reader to end with.
+  int RefuseLine(int line, std::string_view text, std::string reason);
+  // Records what was refused without failing the load (when no refusal is recorded yet).
+  void NoteProblem(int line, std::string_view text, std::string reason);
+  // Whether a CSV or line-form file can be read line by line: 0, NoFile for a file without
+  // lines, or BadLine for a file that ends inside its last line.
+  int CheckTextLines(const std::string& content);
+  // StopRequested, asked once every 1024 calls (`step` counts them).
+  bool StopRequestedAt(std::size_t step) const { return StopRequested && step % 1024 == 0 && StopRequested(); }
   // Ends a load that used the data: the code is kept as the load's result.
   int LoadDone(int loaded, int code);
   void SetLoadError(int code);
@@ -159,6 +186,9 @@ private:
   TMyLocalSettingsInfo* FLocalSettingsInfo = nullptr;
   TMyLocalSettingsInfo FOwnLocalSettings{LSMode_Auto};
   bool FCheckDeviceInfoEgyezes = true;
+  TLoadProblem FLoadProblem;
+  bool FLoadProblemRefuses = false;  // FLoadProblem refused the file (not only noted)
+  std::string FLoadFileName;  // the file being loaded ("" for content given directly)
   int FLastErrCode_AT_Load = 0;
   int FLastErrCode_AT_Save = 0;
   std::string FLastSaveErrorText;

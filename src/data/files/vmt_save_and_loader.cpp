@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "data/files/file_text_lines.h"
+#include "data/files/file_values.h"
 #include "data/parameters/param_number_format.h"
 #include "data/parameters/parameter_item_xml.h"
 
@@ -13,13 +14,6 @@ constexpr const char* kRootName = "VMT_Settings_File";
 constexpr const char* kOlderRootName = "Zelvo_VMT_Settings_File";
 constexpr const char* kDataName = "VMT_Data";
 constexpr std::string_view kOlderTextMark = ";Zelvo Linarisation table";
-
-bool ToReal(std::string_view text, float& value) {
-  double real = 0;
-  if (!ParseParamReal(text, real)) return false;
-  value = static_cast<float>(real);
-  return true;
-}
 
 // The text between `open` and the next "]" (empty when there is none).
 std::string Bracketed(std::string_view line, std::string_view open) {
@@ -99,6 +93,7 @@ TSavedFajlTypes TVMTSaveAndLoader::LoadFormByExtension(const std::string& ext, s
 
 int TVMTSaveAndLoader::ReadForm(TSavedFajlTypes form, const std::string& content) {
   if (!FMentendoVMTHolder) return LoadFailed(FileResult::NoContainer);
+  FPairSources.clear();
   // The temporary table: the live one's limit, units and unit mode, without pairs.
   TVMTHolder temp;
   temp.Assign(*FMentendoVMTHolder);
@@ -111,6 +106,12 @@ int TVMTSaveAndLoader::ReadForm(TSavedFajlTypes form, const std::string& content
   }
 }
 
+void TVMTSaveAndLoader::NoteLoadedPairProblem(int pairNumber, std::string reason) {
+  if (pairNumber < 1 || static_cast<size_t>(pairNumber) > FPairSources.size()) return;
+  const TPairSource& source = FPairSources[static_cast<size_t>(pairNumber) - 1];
+  NoteProblem(source.Line, source.Text, std::move(reason));
+}
+
 int TVMTSaveAndLoader::HandOver(int appended, int code, TVMTHolder& temp) {
   if (appended == 0) return LoadFailed(FileResult::NothingTakenOver);
   if (!FileCheckAccepted(code)) return LoadFailed(code);
@@ -120,35 +121,69 @@ int TVMTSaveAndLoader::HandOver(int appended, int code, TVMTHolder& temp) {
   return LoadDone(appended, code);
 }
 
+int TVMTSaveAndLoader::AddPair(int line, std::string_view text, float input, float output, TVMTHolder& temp, int read) {
+  if (read > kMaxFileItems)
+    return RefuseLine(line, "",
+                      Format("the file holds more than %d pairs, more than any instrument's table", {kMaxFileItems}));
+  TVMTItem* pair = temp.AddNewItem(input, output, "");
+  if (!pair) {
+    NoteProblem(line, text, Format("is pair %d, and this table holds at most %d pairs", {read, temp.TableMaxSize()}));
+    return FileResult::Ok;
+  }
+  FPairSources.push_back({line, std::string(text.substr(0, 64))});
+  return FileResult::Ok;
+}
+
 int TVMTSaveAndLoader::ReadXml(const std::string& content, bool ownForm, TVMTHolder& temp) {
   pugi::xml_document document;
   pugi::xml_node data;
   if (!OpenXmlData(content, ownForm, kRootName, kOlderRootName, kDataName, document, data)) return 0;
   LoadProgress(FDeclaredCount, 0);
   TCrcAccumulator crc;
-  int read = 0, appended = 0;
+  int read = 0;
   temp.BeginUpdate();
+  const int failure = ReadXmlPairs(content, data, temp, crc, read);
+  temp.EndUpdate();
+  if (failure != 0) return LoadFailed(failure);
+  return HandOver(temp.GetTableSize(), FileCheckCode(read, crc), temp);
+}
+
+int TVMTSaveAndLoader::ReadXmlPairs(const std::string& content, const pugi::xml_node& data, TVMTHolder& temp,
+                                    TCrcAccumulator& crc, int& read) {
+  TLineCounter lines(content);
+  std::string inputUnit = temp.InputDimStr(), outputUnit = temp.OutputDimStr();
   for (const pugi::xml_node item : data.children("Item")) {
+    if (StopRequestedAt(static_cast<size_t>(read) + 1)) return FileResult::Stopped;
+    const int line = lines.LineAt(item.offset_debug());
     long long id = 0;
-    float input = 0, output = 0;
-    if (!ParseParamInteger(item.attribute("ID").as_string(), id) ||
-        !ToReal(item.attribute("InputValue").as_string(), input) ||
-        !ToReal(item.attribute("OutputValue").as_string(), output))
-      continue;
+    const std::string_view idText = item.attribute("ID").as_string();
+    if (IsBlankLine(idText)) return RefuseLine(line, "", "the pair's \"ID\" is missing or empty");
+    if (!ParseParamInteger(idText, id)) return RefuseLine(line, idText, "is not a pair number");
+    float values[2] = {0, 0};
+    const char* const names[2] = {"InputValue", "OutputValue"};
+    for (int i = 0; i < 2; ++i) {
+      const pugi::xml_attribute attribute = item.attribute(names[i]);
+      if (!attribute) return RefuseLine(line, "", Format("the pair's \"%s\" is missing", {names[i]}));
+      if (std::string fault = ReadFileReal(attribute.as_string(), values[i]); !fault.empty())
+        return RefuseLine(line, attribute.as_string(), fault);
+    }
     ++read;
-    const std::string inputUnit = item.attribute("InputUnit").as_string();
-    const std::string outputUnit = item.attribute("OutputUnit").as_string();
-    if (temp.InputDimStr() != inputUnit) temp.SetInputDimStr(inputUnit);
-    if (temp.OutputDimStr() != outputUnit) temp.SetOutputDimStr(outputUnit);
-    if (temp.AddNewItem(input, output, "")) {
-      crc.AddFloat(input);
-      crc.AddFloat(output);
-      ++appended;
+    // Each item names the table's units; the last one read is the table's.
+    inputUnit = item.attribute("InputUnit").as_string();
+    outputUnit = item.attribute("OutputUnit").as_string();
+    const int pairs = temp.GetTableSize();
+    const std::string text = Format("InputValue=\"%s\" OutputValue=\"%s\"",
+                                    {item.attribute("InputValue").as_string(), item.attribute("OutputValue").as_string()});
+    if (const int failure = AddPair(line, text, values[0], values[1], temp, read)) return failure;
+    if (temp.GetTableSize() > pairs) {
+      crc.AddFloat(values[0]);
+      crc.AddFloat(values[1]);
     }
     LoadProgress(FDeclaredCount, read);
   }
-  temp.EndUpdate();
-  return HandOver(appended, FileCheckCode(read, crc), temp);
+  if (temp.InputDimStr() != inputUnit) temp.SetInputDimStr(inputUnit);
+  if (temp.OutputDimStr() != outputUnit) temp.SetOutputDimStr(outputUnit);
+  return FileResult::Ok;
 }
 
 int TVMTSaveAndLoader::FinishLines(int read, TVMTHolder& temp) {
@@ -157,47 +192,63 @@ int TVMTSaveAndLoader::FinishLines(int read, TVMTHolder& temp) {
   return HandOver(appended, appended < read ? FileResult::FewerThanDeclared : FileResult::Ok, temp);
 }
 
+int TVMTSaveAndLoader::ReadLinePairs(TFileLines& lines, char separator, bool zerosMarkEmpty, TVMTHolder& temp,
+                                     int& read) {
+  const std::string pairForm = separator == ' ' ? "is not two numbers separated by a space"
+                                                : Format("is not two numbers separated by \"%s\"",
+                                                         {std::string(1, separator)});
+  for (std::string_view line; lines.Next(line);) {
+    const int lineNumber = lines.Number();
+    if (StopRequestedAt(static_cast<size_t>(lineNumber))) return FileResult::Stopped;
+    if (IsBlankLine(line)) continue;
+    const size_t split = line.find(separator);
+    if (split == std::string_view::npos) return RefuseLine(lineNumber, line, pairForm);
+    const std::string_view fields[2] = {line.substr(0, split), line.substr(split + 1)};
+    float values[2] = {0, 0};
+    for (int f = 0; f < 2; ++f) {
+      if (IsBlankLine(fields[f])) return RefuseLine(lineNumber, line, pairForm);
+      if (std::string fault = ReadFileReal(fields[f], values[f]); !fault.empty())
+        return RefuseLine(lineNumber, fields[f], fault);
+    }
+    ++read;
+    const int pairs = temp.GetTableSize();
+    if (const int failure = AddPair(lineNumber, line, values[0], values[1], temp, read)) return failure;
+    if (zerosMarkEmpty && temp.GetTableSize() > pairs && values[0] == 0 && values[1] == 0)
+      temp.GetLastItem()->SetValueOkValid(false);  // two zeros mark an empty pair
+  }
+  return FileResult::Ok;
+}
+
 int TVMTSaveAndLoader::ReadCsv(const std::string& content, TVMTHolder& temp) {
-  const std::vector<std::string_view> lines = SplitFileLines(content);
-  if (lines.empty()) return LoadFailed(FileResult::NoFile);
-  if (lines[0].find("Source") == std::string_view::npos || lines[0].find("Output") == std::string_view::npos)
+  if (const int failure = CheckTextLines(content)) return LoadFailed(failure);
+  TFileLines lines(content);
+  std::string_view heading;
+  lines.Next(heading);
+  if (heading.find("Source") == std::string_view::npos || heading.find("Output") == std::string_view::npos)
     return LoadFailed(FileResult::HeadingNotRecognised);
-  const std::string inputUnit = Bracketed(lines[0], "Source ["), outputUnit = Bracketed(lines[0], "Output [");
+  const std::string inputUnit = Bracketed(heading, "Source ["), outputUnit = Bracketed(heading, "Output [");
   FDeclaredCount = -1;
   int read = 0;
   temp.BeginUpdate();
   temp.SetInputAndOutputDimUnit(inputUnit, outputUnit);
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const size_t split = lines[i].find(';');
-    float input = 0, output = 0;
-    if (split == std::string_view::npos || !ToReal(lines[i].substr(0, split), input) ||
-        !ToReal(lines[i].substr(split + 1), output))
-      continue;
-    ++read;
-    temp.AddNewItem(input, output, "");
-  }
+  const int failure = ReadLinePairs(lines, ';', false, temp, read);
   temp.EndUpdate();
+  if (failure != 0) return LoadFailed(failure);
   return FinishLines(read, temp);
 }
 
 int TVMTSaveAndLoader::ReadOlderText(const std::string& content, TVMTHolder& temp) {
-  const std::vector<std::string_view> lines = SplitFileLines(content);
-  if (lines.empty()) return LoadFailed(FileResult::NoFile);
-  if (lines[0].empty()) return LoadFailed(FileResult::HeadingNotRecognised);
+  if (const int failure = CheckTextLines(content)) return LoadFailed(failure);
+  TFileLines lines(content);
+  std::string_view heading;
+  lines.Next(heading);
+  if (heading.empty()) return LoadFailed(FileResult::HeadingNotRecognised);
   FDeclaredCount = -1;
   int read = 0;
   temp.BeginUpdate();
   temp.SetInputAndOutputDimUnit(std::string(), std::string());
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const size_t split = lines[i].find(' ');
-    float input = 0, output = 0;
-    if (split == std::string_view::npos || !ToReal(lines[i].substr(0, split), input) ||
-        !ToReal(lines[i].substr(split + 1), output))
-      continue;
-    ++read;
-    if (TVMTItem* pair = temp.AddNewItem(input, output, ""); pair && input == 0 && output == 0)
-      pair->SetValueOkValid(false);  // two zeros mark an empty pair
-  }
+  const int failure = ReadLinePairs(lines, ' ', true, temp, read);
   temp.EndUpdate();
+  if (failure != 0) return LoadFailed(failure);
   return FinishLines(read, temp);
 }

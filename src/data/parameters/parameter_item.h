@@ -168,7 +168,9 @@ private:
   bool WriteString4(float packed);
   bool RefuseByLimits(float value);
 
+  friend class TParameterItems;
   TParameterItems* FCollection;
+  int FCollectionIndex = -1;  // kept by the collection, so Index() costs no search
   UpdateCounter FUpdateCount;
   EventLinkList<TParamEventsLink> FParamEventsLinks;
   TSpecChangeHook FOnSpecChange;

@@ -12,9 +12,13 @@ TParameterItem* TParameterItems::Items(int index) const {
 }
 
 int TParameterItems::IndexOf(const TParameterItem* item) const {
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i].get() == item) return static_cast<int>(i);
-  return -1;
+  if (!item || item->FCollectionIndex < 0 || item->FCollectionIndex >= Count()) return -1;
+  return FItems[static_cast<size_t>(item->FCollectionIndex)].get() == item ? item->FCollectionIndex : -1;
+}
+
+void TParameterItems::Renumber(int from) {
+  for (size_t i = static_cast<size_t>(std::max(from, 0)); i < FItems.size(); ++i)
+    FItems[i]->FCollectionIndex = static_cast<int>(i);
 }
 
 void TParameterItems::ItemSpecChanged(TParameterItem& item, int index, bool itemUpdating, TParamChangedState) {
@@ -30,6 +34,7 @@ TParameterItem& TParameterItems::Add() {
   FItems.push_back(std::make_unique<TParameterItem>(this));
   TParameterItem& item = *FItems.back();
   const int index = Count() - 1;
+  item.FCollectionIndex = index;
   item.SetIndexID_SetByUser(index);
   item.SetSpecChangeHook([this](TParameterItem& changed, int at, bool updating, TParamChangedState kind) {
     ItemSpecChanged(changed, at, updating, kind);
@@ -53,6 +58,7 @@ TParameterItem& TParameterItems::Insert(int index) {
   auto owned = std::move(FItems.back());
   FItems.pop_back();
   FItems.insert(FItems.begin() + index, std::move(owned));
+  Renumber(index);
   FParameterHolderEventLinks.ForEach([&](TParameterHolderEventLinks& link) {
     if (link.OnInsertItem) link.OnInsertItem(*this, index, item);
   });
@@ -64,6 +70,7 @@ bool TParameterItems::Delete(int index) {
   if (index < 0 || index >= Count()) return false;
   FItems[index]->SetSpecChangeHook(nullptr);
   FItems.erase(FItems.begin() + index);
+  Renumber(index);
   FParameterHolderEventLinks.ForEach([&](TParameterHolderEventLinks& link) {
     if (link.OnDelItem) link.OnDelItem(*this, index);
   });

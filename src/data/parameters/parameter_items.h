@@ -126,6 +126,8 @@ public:
 
 private:
   void ItemSpecChanged(TParameterItem& item, int index, bool itemUpdating, TParamChangedState kind);
+  // Gives the items from `from` on their positions again (after an insert or a delete).
+  void Renumber(int from);
   template <class F>
   void ForUsed(F&& f) {
     for (auto& item : FItems)

@@ -77,8 +77,9 @@ public:
 
   // --- access ---
   Item* Items(int index) const { return IndexInRange(index) ? FItems[static_cast<size_t>(index)].get() : nullptr; }
+  // Searched from the end: an item being appended (and notifying) is found at once.
   int IndexOf(const Item* item) const {
-    for (size_t i = 0; i < FItems.size(); ++i)
+    for (size_t i = FItems.size(); i-- > 0;)
       if (FItems[i].get() == item) return static_cast<int>(i);
     return -1;
   }

@@ -1,11 +1,15 @@
 #include "data/files/parameter_save_and_loader.h"
 
+#include "core/format.h"
+#include "data/files/file_values.h"
 #include "file_test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -212,7 +216,11 @@ TEST_F(ParameterFiles, SaveErrorsLeaveAnExistingFileAsItWas) {
   saver.SetSaveLoadParameterHolder(&source);
   saver.SaveAndLoadSettings().SetSavedModeSettings(SL_All_param);
   EXPECT_EQ(0, saver.SaveToFile(dir / "missing-folder/x.par", true));
-  EXPECT_EQ(FileResult::CannotWrite, saver.LastErrorCodeATSave());
+  // A brand-new file that could not be written replaced nothing: the text says so, not that an
+  // existing file was kept.
+  EXPECT_EQ(FileResult::CannotCreate, saver.LastErrorCodeATSave());
+  EXPECT_THAT(FileResultText(saver.LastErrorCodeATSave()), HasSubstr("no file was replaced"));
+  EXPECT_THAT(FileResultText(FileResult::CannotWrite), HasSubstr("the existing file was kept"));
   EXPECT_THAT(saver.LastSaveErrorText(), HasSubstr("missing-folder"));
 }
 
@@ -241,8 +249,7 @@ TEST_F(ParameterFiles, LoadErrorCodes) {
       {"badheading.csv", "ID;Type;Value\r\nP07;0;1\r\n", FileResult::HeadingNotRecognised},
       {"empty.csv", "", FileResult::NoFile},
       {"short.txt", "[TypeID=3]\r\nTAG=x\r\n", FileResult::HeadingNotRecognised},
-      {"noitems.csv", "Parameter Identification Number;Parameter Type;Parameter Value\r\nxx;0;1\r\n",
-       FileResult::NoItemNoCount},
+      {"noitems.csv", "Parameter Identification Number;Parameter Type;Parameter Value\r\n\r\n", FileResult::NoItemNoCount},
   };
   for (const Case& c : cases) {
     WriteText(dir / c.name, c.content);
@@ -324,7 +331,7 @@ TEST_F(ParameterFiles, MatchingMarksWhatCannotBeTakenOver) {
   WriteText(dir / "m.csv",
             "Parameter Identification Number;Parameter Type;Parameter Value\r\n"
             "P04;0;31\r\n"        // above the enforced maximum
-            "P07;1;abc\r\n"       // a text where a number is expected
+            "P07;2;abc\r\n"       // a text where a number is expected
             "P21;3;free text\r\n" // fine
             "P55;0;1\r\n"         // unknown to the target
             "P60;0;1\r\n");       // read-only
@@ -387,6 +394,197 @@ TEST_F(ParameterFiles, TextFormReadsEveryItemLineAndChecksTheType) {
   };
   EXPECT_EQ(0, loader.LoadFromFile(dir / "t.txt"));
   EXPECT_TRUE(mismatch);
+}
+
+// ---- files that cannot be taken whole ----
+
+// The line (1-based) of the first `needle` in `text`.
+int LineOf(const std::string& text, const std::string& needle) {
+  const size_t at = text.find(needle);
+  EXPECT_NE(std::string::npos, at) << needle;
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+class RefusedParameterFiles : public ParameterFiles {
+protected:
+  RefusedParameterFiles() {
+    // As hartctl does: a value the target refuses refuses the whole file.
+    loader.OnParameterMatchingError = [](TParameterSaveAndLoader&, TParameterHolder&, TApplyParameters& answer,
+                                         TParameterHolder&) { answer = mEmptyParameter; };
+  }
+
+  struct Case {
+    std::string lines;  // what follows the form's first lines
+    std::string says;   // the message after the file's name
+  };
+
+  // Every case loads nothing, leaves the target as it was, and names its line and text.
+  void ExpectRefused(const std::string& name, const std::string& head, const Case& c) {
+    FillList(target, false);
+    const std::string text21 = TargetText(21);
+    WriteText(dir / name, head + c.lines);
+    EXPECT_EQ(0, loader.LoadFromFile(dir / name)) << c.lines;
+    EXPECT_EQ(dir / name + " " + c.says, loader.LoadErrorText()) << c.lines;
+    const TParameterItems& items = target.Parameters();
+    for (int i = 0; i < items.Count(); ++i) {
+      EXPECT_FLOAT_EQ(0, items[i].Value()) << c.lines << " P" << items[i].ParameterNumberID();
+      EXPECT_FALSE(items[i].Checked()) << c.lines;
+    }
+    EXPECT_EQ(text21, TargetText(21)) << c.lines;
+  }
+};
+
+TEST_F(RefusedParameterFiles, CsvFieldsAreReadWholeAndTheFirstBadOneIsNamed) {
+  // A good line comes first: it is not taken either.
+  const std::string head = "Parameter Identification Number;Parameter Type;Parameter Value\r\nP21;3;free text\r\n";
+  const Case cases[] = {
+      {"P04;0;2.5O\r\n", "line 3: '2.5O' is not a number."},
+      {"P04;0;=1+4\r\n", "line 3: '=1+4' is not a number."},
+      {"P04;0;@4\r\n", "line 3: '@4' is not a number."},
+      {"P04;0;4abc\r\n", "line 3: '4abc' is not a number."},
+      {"P04;0;nan\r\n", "line 3: 'nan' is not a number."},
+      {std::string("P04;0;2\0.5\r\n", 12), "line 3: '2\\x00.5' is not a number."},
+      {"P04;0;1e400\r\n", "line 3: '1e400' is out of range (a value lies between -3.4E+38 and 3.4E+38)."},
+      {"P04;0;1e39\r\n", "line 3: '1e39' is out of range (a value lies between -3.4E+38 and 3.4E+38)."},
+      {"P07;1;3.7\r\n", "line 3: '3.7' is not a whole number."},
+      {"P07;1;99999999999999999999999\r\n",
+       "line 3: '99999999999999999999999' is too large to be held exactly (whole numbers up to 16777216 are)."},
+      {"P07;7;3\r\n", "line 3: '7' is not a parameter type (0 real, 1 whole number, 2 short text, 3 text)."},
+      {"P07;1;\r\n", "line 3: 'P07' has no value."},
+      {"P07;1;3\r\nP07;1;4\r\n", "line 4: 'P07' is given a second time (first on line 3)."},
+      {"P07;1\r\n", "line 3: 'P07;1' does not hold the three fields number, type and value."},
+      {"xx;0;1\r\n", "line 3: 'xx' is not a parameter number (P and the number, as in P04)."},
+      {"P20;2;ABCDE\r\n", "line 3: 'ABCDE' is longer than the 4 characters of a short text (type 2)."},
+      {"P04;0;1", "line 3: 'P04;0;1' ends without a line end: the file was cut off, or its last line is unfinished."},
+      // The target's limits and types.
+      {"P04;0;31\r\n", "line 3: '31' is above the maximum 30.00 of P04."},
+      {"P04;0;-0,5\r\n", "line 3: '-0,5' is below the minimum 0.00 of P04."},
+      {"P07;2;AB\r\n", "line 3: 'AB' is not a number, and P07 takes numbers."},
+  };
+  for (const Case& c : cases) ExpectRefused("c.csv", head, c);
+}
+
+TEST_F(RefusedParameterFiles, TextFormLinesAreReadWholeAndTheFirstBadOneIsNamed) {
+  const std::string head =
+      "[TypeID=3]\r\nTAG=LT-101\r\nDESCRIPTOR=TANK 1\r\nMESSAGE=north side\r\nRECORD_NUMBER=2\r\nP21_VALUE=free text\r\n";
+  const Case cases[] = {
+      {"P04_VALUE=2.5O\r\n", "line 7: '2.5O' is not a number, and P04 takes numbers."},
+      {"P04_VALUE==1+4\r\n", "line 7: '=1+4' is not a number, and P04 takes numbers."},
+      {"P04_VALUE=1e40\r\n", "line 7: '1e40' is out of range (a value lies between -3.4E+38 and 3.4E+38)."},
+      {"P04_VALUE=1e400\r\n", "line 7: '1e400' is out of range for P04."},
+      {"P04_VALUE=\r\n", "line 7: P04 has no value."},
+      {"P04_VALUE=1\r\nP04_VALUE=2\r\n", "line 8: 'P04' is given a second time (first on line 7)."},
+      {"X=1\r\n", "line 7: 'X=1' is not a parameter line (P, the number, \"_VALUE=\" and the value)."},
+      {"Px_VALUE=1\r\n", "line 7: 'Px' is not a parameter number (P and the number, as in P04)."},
+      {"P04_VALUE=31\r\n", "line 7: '31' is above the maximum 30.00 of P04."},
+      {"P04_VALUE=1", "line 7: 'P04_VALUE=1' ends without a line end: the file was cut off, or its last line is unfinished."},
+  };
+  for (const Case& c : cases) ExpectRefused("t.txt", head, c);
+}
+
+TEST_F(RefusedParameterFiles, XmlAttributesAreReadWholeAndTheFirstBadOneIsNamed) {
+  struct Edit {
+    const char* from;
+    const char* to;
+    std::string says;  // after "line N: "
+  };
+  const Edit edits[] = {
+      {"Value=\"42\"", "Value=\"3.7\"", "'3.7' is not a whole number."},
+      {"Value=\"42\"", "Value=\"\"", "'7' has no value."},
+      {"Value=\"42\"", "Valeur=\"42\"", "the parameter's \"Value\" is missing."},
+      {"Value=\"12,25\"", "Value=\"=1+4\"", "'=1+4' is not a number."},
+      {"Value=\"12,25\"", "Value=\"1e400\"", "'1e400' is out of range (a value lies between -3.4E+38 and 3.4E+38)."},
+      {"Value=\"12,25\"", "Value=\"31\"", "'31' is above the maximum 30.00 of P04."},
+      {"ID=\"7\" Type=\"1\"", "ID=\"7\" Type=\"x\"",
+       "'x' is not a parameter type (0 real, 1 whole number, 2 short text, 3 text)."},
+      {"ID=\"7\"", "ID=\"4x\"", "'4x' is not a parameter number."},
+  };
+  for (const char* name : {"x.par", "x.xml"}) {
+    ASSERT_EQ(5, saver.SaveToFile(dir / "good" + std::string(name).substr(1), true));
+    const std::string good = FileText(dir / "good" + std::string(name).substr(1));
+    for (const Edit& e : edits) {
+      std::string text = good;
+      const int line = LineOf(text, e.from);
+      text.replace(text.find(e.from), std::string(e.from).size(), e.to);
+      ExpectRefused(name, "", {text, "line " + std::to_string(line) + ": " + e.says});
+    }
+    // A number given twice names both lines.
+    std::string twice = good;
+    const int first = LineOf(twice, "ID=\"4\""), second = LineOf(twice, "ID=\"7\"");
+    twice.replace(twice.find("ID=\"7\""), 6, "ID=\"4\"");
+    ExpectRefused(name, "", {twice, Format("line %d: '4' is given a second time (first on line %d).", {second, first})});
+  }
+}
+
+TEST_F(ParameterFiles, AFileLargerThanTheLimitIsRefusedUnreadWithItsSize) {
+  const std::string path = dir / "huge.csv";
+  WriteText(path, "Parameter Identification Number;Parameter Type;Parameter Value\r\nP04;0;1\r\n");
+  std::filesystem::resize_file(path, kMaxLoadFileBytes + 1);
+  EXPECT_EQ(0, loader.LoadFromFile(path));
+  EXPECT_EQ(FileResult::TooLarge, loader.LastErrorCodeATLoad());
+  EXPECT_EQ(path + ": the file is 10.0 MB (10485761 bytes), larger than the 10 MB a file to load may be; check that it is "
+                   "the right file.",
+            loader.LoadErrorText());
+  std::filesystem::resize_file(path, kMaxLoadFileBytes);  // the limit itself is read (and refused for its NULs)
+  EXPECT_EQ(0, loader.LoadFromFile(path));
+  EXPECT_EQ(FileResult::BadLine, loader.LastErrorCodeATLoad());
+  EXPECT_FLOAT_EQ(0, TargetValue(4));
+}
+
+TEST_F(ParameterFiles, NoMoreItemsThanAnyInstrumentHasAreRead) {
+  std::string csv = "Parameter Identification Number;Parameter Type;Parameter Value\r\n";
+  for (int i = 0; i <= kMaxFileItems; ++i) csv += "P" + std::to_string(i) + ";0;1\r\n";
+  WriteText(dir / "many.csv", csv);
+  EXPECT_EQ(0, loader.LoadFromFile(dir / "many.csv"));
+  EXPECT_EQ(dir / "many.csv" + Format(" line %d: the file holds more than %d parameters, more than any instrument has.",
+                                     {kMaxFileItems + 2, kMaxFileItems}),
+            loader.LoadErrorText());
+  EXPECT_EQ(0, loader.TemporaryParameterHolder().Parameters().Count());
+
+  // An XML file's tree costs memory for every tag, however short: more than a file of the most
+  // items has is refused before it is parsed.
+  ASSERT_EQ(5, saver.SaveToFile(dir / "tags.xml", true));
+  std::string xml = FileText(dir / "tags.xml");
+  std::string tags;
+  for (int i = 0; i <= 2 * kMaxFileItems + 1024; ++i) tags += "<a/>";
+  xml.insert(xml.find("</Parameters_Data>"), tags);
+  WriteText(dir / "tags.xml", xml);
+  EXPECT_EQ(0, loader.LoadFromFile(dir / "tags.xml"));
+  EXPECT_EQ(FileResult::TooLarge, loader.LastErrorCodeATLoad());
+  EXPECT_EQ(dir / "tags.xml" + Format(": the file holds more XML elements or attributes than a file of %d items can; "
+                                     "check that it is the right file.",
+                                     {kMaxFileItems}),
+            loader.LoadErrorText());
+}
+
+TEST_F(ParameterFiles, AStoppedLoadTakesNothing) {
+  // The reader asks now and then (every 1024 lines): here first at the blank lines after the item.
+  WriteText(dir / "stop.csv", "Parameter Identification Number;Parameter Type;Parameter Value\r\nP04;0;1\r\n" +
+                                  std::string(2000, '\n'));
+  int asked = 0;
+  loader.StopRequested = [&] { return ++asked == 1; };
+  EXPECT_EQ(0, loader.LoadFromFile(dir / "stop.csv"));
+  EXPECT_EQ(FileResult::Stopped, loader.LastErrorCodeATLoad());
+  EXPECT_EQ(1, asked);
+  EXPECT_FLOAT_EQ(0, TargetValue(4));
+  loader.StopRequested = [] { return false; };
+  EXPECT_EQ(1, loader.LoadFromFile(dir / "stop.csv"));
+  EXPECT_FLOAT_EQ(1, TargetValue(4));
+}
+
+TEST_F(ParameterFiles, ATakeOverTakesEveryCheckedValueOrNone) {
+  // A hidden item is checked by matching whatever its value; the take-over still refuses a value
+  // its limits do not allow, and then takes none of the others either.
+  target.Parameters().GetItemByPID(4)->SetParamGroup(pt_Hidden);
+  const std::string text21 = TargetText(21);
+  WriteText(dir / "h.csv",
+            "Parameter Identification Number;Parameter Type;Parameter Value\r\nP07;1;5\r\nP04;0;99\r\nP21;3;x\r\n");
+  EXPECT_EQ(0, loader.LoadFromFile(dir / "h.csv"));
+  EXPECT_EQ(FileResult::ApplyCheckFailed, loader.LastErrorCodeATLoad());
+  EXPECT_EQ(dir / "h.csv line 3: '99' is above the maximum 30.00 of P04.", loader.LoadErrorText());
+  EXPECT_FLOAT_EQ(0, TargetValue(7));
+  EXPECT_EQ(text21, TargetText(21));
+  EXPECT_FALSE(target.Parameters().GetItemByPID(7)->Checked());
 }
 
 }  // namespace
