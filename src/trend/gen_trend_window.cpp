@@ -17,6 +17,7 @@
 #include "core/format.h"
 #include "data/files/date_time_pattern.h"
 #include "link/com_engine.h"
+#include "shell/file_dialog_memory.h"
 #include "devices/hart_qor_generic_meas_block.h"
 #include "network/hart_network.h"
 #include "trend/archive_settings_form.h"
@@ -363,6 +364,9 @@ void TGenTrendWindow::RefreshArchiveInfo() {
 }
 
 void TGenTrendWindow::ShowArchiveSettings(std::function<void(bool)> done) {
+  if (FDescriptor)
+    FArchiveSettingsForm->SetDefaultFileName(
+        Q(TagDateFileName(FDescriptor->GetDeviceHARTEngine().GetTag(), LocalNow(), ".csv")));
   auto connection = std::make_shared<QMetaObject::Connection>();
   *connection = connect(FArchiveSettingsForm, &QDialog::finished, this, [this, done, connection](int result) {
     disconnect(*connection);
