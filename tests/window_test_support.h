@@ -29,13 +29,27 @@ public:
     }
     if (answer) QMetaObject::invokeMethod(qApp, [answer, button] { answer(button); }, Qt::QueuedConnection);
   }
-  void AskFileName(const FileDialogRequest&, FileAnswer answer) override {
-    QString name;
+  void AskFileName(const FileDialogRequest& request, FileAnswer answer) override {
+    ChooseFile(request, [answer](const FileChoice& choice) {
+      if (answer) answer(choice.Name);
+    });
+  }
+  // As the program's dialog: opens where StartPathFor says (kept in FileStarts) and remembers
+  // the folder of the chosen file; the filter is the next scripted one, or the first.
+  void ChooseFile(const FileDialogRequest& request, FileChoiceAnswer answer) override {
+    FileRequests.push_back(request);
+    FileStarts << StartPathFor(request);
+    QString name, filter = request.Filter.section(QStringLiteral(";;"), 0, 0);
     if (!FileNames.empty()) {
       name = FileNames.front();
       FileNames.pop_front();
     }
-    if (answer) QMetaObject::invokeMethod(qApp, [answer, name] { answer(name); }, Qt::QueuedConnection);
+    if (!Filters.empty()) {
+      filter = Filters.front();
+      Filters.pop_front();
+    }
+    RememberFolder(request, name);
+    if (answer) QMetaObject::invokeMethod(qApp, [answer, name, filter] { answer(FileChoice{name, filter}); }, Qt::QueuedConnection);
   }
 
   // The next scripted password (-1: the user cancels; none left: cancels too).
@@ -51,6 +65,9 @@ public:
 
   std::deque<int> Answers;
   std::deque<QString> FileNames;
+  std::deque<QString> Filters;  // the filter selected with each file name (Qt form, one of the request's)
+  std::vector<FileDialogRequest> FileRequests;
+  QStringList FileStarts;
   std::deque<int> Passwords;
   std::vector<PasswordKind> PasswordsAsked;
   QStringList Asked;

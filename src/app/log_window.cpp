@@ -1,6 +1,7 @@
 #include "app/log_window.h"
 
 #include "app/log_table_model.h"
+#include "windows/file_name_prompt.h"
 #include "windows/prompt_service.h"
 
 #include <QAction>
@@ -163,13 +164,13 @@ void LogWindow::CopySelection() {
 void LogWindow::SaveToFile() {
   if (log_.Lines().empty()) return;
   PromptService::Instance().AskFileName(
-      FileDialogRequest{true, tr("Save to file..."), tr("Text file (*.txt)"), QString(), this},
+      FileDialogRequest{true, tr("Save to file..."), tr("Text file (*.txt)"), QString(), this, QString()},
       [this](const QString& chosen) {
         if (chosen.isEmpty()) return;
         const QString name = QString::fromStdString(TLogModel::WithTxtExtension(chosen.toStdString()));
         if (!QFileInfo::exists(name)) return SaveAs(name);
         PromptService::Instance().Ask(
-            PromptRequest{PromptKind::Warning, tr("The file already exists!\r\nOverwrite?"), pb_Yes | pb_No | pb_Cancel, this},
+            PromptRequest{PromptKind::Warning, OverwriteQuestion(name), pb_Yes | pb_No | pb_Cancel, this},
             [this, name](int answer) {
               if (answer == pb_Yes) SaveAs(name);
               if (answer == pb_No) SaveToFile();  // choose again
@@ -206,13 +207,13 @@ void LogWindow::ToggleAutoAppend() {
 
 void LogWindow::ChooseAppendFile() {
   PromptService::Instance().AskFileName(
-      FileDialogRequest{true, tr("Auto append to file"), tr("Text file (*.txt)"), QString(), this},
+      FileDialogRequest{true, tr("Auto append to file"), tr("Text file (*.txt)"), QString(), this, QString()},
       [this](const QString& chosen) {
         if (chosen.isEmpty()) return;
         const QString name = QString::fromStdString(TLogModel::WithTxtExtension(chosen.toStdString()));
         if (!QFileInfo::exists(name)) return OpenAppendFile(name, true);
         PromptService::Instance().Ask(
-            PromptRequest{PromptKind::Warning, tr("The file already exists!\r\nOverwrite?"), pb_Yes | pb_No | pb_Cancel, this},
+            PromptRequest{PromptKind::Warning, OverwriteQuestion(name), pb_Yes | pb_No | pb_Cancel, this},
             [this, name](int answer) {
               if (answer == pb_Yes) OpenAppendFile(name, true);
               if (answer == pb_No) OpenAppendFile(name, false);

@@ -9,6 +9,7 @@
 #include "app/qt_event_loop.h"
 #include "app/screenshots.h"
 #include "app/single_instance.h"
+#include "core/stop_signals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,6 +35,9 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // SIGTERM (logout, shutdown), SIGINT and SIGHUP wait for the event loop, which ends the program
+  // as File > Exit does; every thread Qt starts inherits that.
+  StopSignals::BlockBeforeThreadsStart();
   QElapsedTimer startClock;
   startClock.start();
   bool measureStartup = false;  // prints the milliseconds to the main window shown, then ends
@@ -82,6 +86,9 @@ int main(int argc, char** argv) {
   QtEventLoop loop;
   MainWindow window(loop, settings, options);
   QObject::connect(&instance, &SingleInstance::ComeForward, &window, &MainWindow::ComeForward);
+  // The program ends through its own quit, never because a window happened to be the last.
+  QApplication::setQuitOnLastWindowClosed(false);
+  StopSignals stop(loop, [&window](int) { window.RequestQuit(false); });
   window.show();
   if (measureStartup) {
     while (!window.windowHandle() || !window.windowHandle()->isExposed()) QCoreApplication::processEvents();
@@ -97,7 +104,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &window, [&] {
       TakeScreenshots(window, screenshots, [&](int result) {
         code = result;
-        app.quit();
+        QCoreApplication::exit(0);  // quit() would ask every window to close, and a trend window only hides
       });
     });
     app.exec();

@@ -7,6 +7,7 @@
 #include "app/node_parameter_actions.h"
 #include "app/node_trend_actions.h"
 #include "app/project_window.h"
+#include "app/quit_questions.h"
 #include "app/splash_screen.h"
 #include "core/event_loop.h"
 #include "core/format.h"
@@ -19,6 +20,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -66,6 +68,15 @@ Qt::DockWidgetArea AreaOfSite(int site) {
 MainWindow::MainWindow(EventLoop& loop, TProgramSettings& settings, const StartOptions& options)
     : loop_(loop), settings_(settings), options_(options) {
   setObjectName(QStringLiteral("MainForm"));
+  settingsWriter_ = std::make_unique<TSettingsWriter>(loop_, [this] {
+    QString error;
+    if (SaveProgramSettings(&error)) return true;
+    SysLog(QStringLiteral("The settings could not be written: ") + error);
+    return false;
+  });
+  lastFolders_.Read(settings_.Ini());
+  lastFolders_.OnChange = [this] { SettingsChanged(); };
+  PromptService::SetLastFolders(&lastFolders_);
   RegisterDeviceWindows();
   TUserSecurityLevels::SetDigests(TUserSecurityDigests::FromIni(settings_.Ini()));
   InstallTrendWindows(settings_);
@@ -76,6 +87,7 @@ MainWindow::MainWindow(EventLoop& loop, TProgramSettings& settings, const StartO
     FDefaultNetworkSettings.ReadFromIni(settings_.Ini(), &notes);
     for (const std::string& note : notes) systemLog_.Add_Log("SYS", note);
   }
+  FDefaultNetworkSettings.OnChanged = [this](TNodeNetworkSettingsHolder*) { SettingsChanged(); };
   docs_ = new QTabWidget(this);
   docs_->setDocumentMode(true);
   docs_->setTabBarAutoHide(true);  // the tab strip shows from two networks on
@@ -105,6 +117,10 @@ MainWindow::MainWindow(EventLoop& loop, TProgramSettings& settings, const StartO
 }
 
 MainWindow::~MainWindow() {
+  settingsWriter_.reset();
+  FDefaultNetworkSettings.OnChanged = nullptr;
+  lastFolders_.OnChange = nullptr;
+  PromptService::SetLastFolders(nullptr);
   // The docks report their visibility while the base class takes them down; by then this object
   // is no main window any more, so its handlers must not be called.
   projectDock_->disconnect(this);
@@ -275,6 +291,10 @@ QDockWidget* MainWindow::MakeDock(QWidget* content, const QString& objectName, Q
   dock->setAllowedAreas(allowed);
   dock->setWindowTitle(content->windowTitle());
   connect(content, &QWidget::windowTitleChanged, dock, &QWidget::setWindowTitle);
+  // Where the dock is and whether it shows are kept in the settings file.
+  connect(dock, &QDockWidget::dockLocationChanged, this, &MainWindow::SettingsChanged);
+  connect(dock, &QDockWidget::topLevelChanged, this, &MainWindow::SettingsChanged);
+  connect(dock, &QDockWidget::visibilityChanged, this, &MainWindow::SettingsChanged);
   return dock;
 }
 
@@ -415,7 +435,23 @@ void MainWindow::Retranslate() {
 
 void MainWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) Retranslate();
+  if (event->type() == QEvent::WindowStateChange) SettingsChanged();
   QMainWindow::changeEvent(event);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  SettingsChanged();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  SettingsChanged();
+}
+
+void MainWindow::SettingsChanged() {
+  // Only what the user changed after the start is news; nothing is written once the end began.
+  if (settingsWriter_ && started_ && quit_ == QuitState::Running && settings_.Writable()) settingsWriter_->Changed();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -450,6 +486,7 @@ bool MainWindow::SetLanguage(const QString& code) {
   }
   language_ = code;
   mainForm_.Language = code.toStdString();
+  SettingsChanged();
   for (QAction* a : languageGroup_->actions()) a->setChecked(a->data().toString() == code);
   // Every window takes the new texts now, not only once the event loop runs again.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
@@ -578,7 +615,7 @@ void MainWindow::CreateNetwork() {
 NodeListForm* MainWindow::CreateNetworkWith(const TNodeNetworkSettingsHolder& settings) {
   const int id = ids_.Add();
   if (id < 0) return nullptr;
-  hartIpLines_.Remember(settings.SelectedComPort());  // a HART-IP line is offered again next time
+  if (hartIpLines_.Remember(settings.SelectedComPort())) SettingsChanged();  // a HART-IP line is offered again next time
   auto node = std::make_unique<NodeEntry>();
   node->ID = id;
   node->Port = QString::fromStdString(settings.SelectedComPort());
@@ -734,6 +771,7 @@ bool MainWindow::SaveProgramSettings(QString* error) {
   SaveDockedSettings(ini, kProjectSection, DockState(projectDock_));
   if (FDefaultNetworkSettings.ChangedSettings) FDefaultNetworkSettings.WriteToIni(ini);
   hartIpLines_.Write(ini);
+  lastFolders_.Write(ini);
   std::string reason;
   const bool ok = settings_.Save(&reason);
   if (!ok && error) *error = QString::fromStdString(reason);
@@ -741,9 +779,47 @@ bool MainWindow::SaveProgramSettings(QString* error) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (quit_ == QuitState::Done) {
+    event->accept();
+    return;
+  }
+  event->ignore();  // the window goes with the rest, once nothing holds the program
+  RequestQuit(true);
+}
+
+void MainWindow::RequestQuit(bool ask) {
+  if (quit_ == QuitState::Done) return;
+  if (quit_ == QuitState::Asking) {
+    if (!ask) FinishQuit();  // a stop signal does not wait for the questions
+    return;
+  }
+  quit_ = QuitState::Asking;
+  if (!ask) return FinishQuit();
+  QPointer<MainWindow> self(this);
+  AskWindowsBeforeQuit([self](bool mayQuit) {
+    if (!self || self->quit_ != QuitState::Asking) return;
+    if (mayQuit)
+      self->FinishQuit();
+    else
+      self->quit_ = QuitState::Running;  // the user stays: everything as it was
+  });
+}
+
+void MainWindow::FinishQuit() {
+  quit_ = QuitState::Done;
+  // The settings as they are now (the docks of the networks' logs are still in place).
   QString error;
   if (settings_.Writable() && !SaveProgramSettings(&error))
     qWarning("hartdesk: the settings could not be written: %s", qPrintable(error));
-  for (auto& node : nodes_) node->Form->PollingOFF();
-  event->accept();
+  settingsWriter_.reset();
+  // Every network stops: its trend windows close their record files whole, its measured-value,
+  // status and programming windows go, its port closes (DTR and RTS dropped).
+  DeleteAllNetworks();
+  if (dialog_) dialog_->reject();
+  // Whatever else is open (the modem settings, the parameter viewer, a question) goes with the
+  // program; hiding cannot be refused.
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top != this && top->isVisible()) top->hide();
+  hide();
+  QCoreApplication::exit(0);
 }

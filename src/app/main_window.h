@@ -4,7 +4,14 @@
 // most ten) and the program's one port list, creates and deletes networks (reserving and freeing
 // their ports), relays events between the device lists, the project window and the port list (a
 // network whose port goes away waits disabled until it comes back), and keeps the program
-// settings and the docking layout in the settings file.
+// settings and the docking layout in the settings file, written within a second of a change.
+//
+// Quitting (File > Exit, closing this window, or a stop signal) is one sequence: the windows
+// with changes not sent yet ask first (a "Cancel" keeps everything), then the settings are
+// written, every network stops (trend windows close their record files whole, the ports close
+// with DTR and RTS dropped), every window of the program closes and the event loop ends with 0.
+// Qt's own quit is not used for it: it asks every window to close and gives up at the first one
+// that only hides itself (a trend window does), leaving the rest on the screen.
 #include <QMainWindow>
 
 #include <functional>
@@ -14,9 +21,11 @@
 #include "link/log_model.h"
 #include "network/node_network_settings_holder.h"
 #include "ports/comm_port_list.h"
+#include "shell/file_dialog_memory.h"
 #include "shell/hart_ip_lines.h"
 #include "shell/network_node_ids.h"
 #include "shell/program_settings.h"
+#include "shell/settings_writer.h"
 
 class AddNetworkDialog;
 class DeviceWaitingForm;
@@ -85,6 +94,7 @@ public:
   const THartIpLines& HartIpLines() const { return hartIpLines_; }
   QTabWidget* Documents() const { return docs_; }
 
+  QAction* ExitAction() const { return exit_; }
   QAction* AddNetworkAction() const { return addNetwork_; }
   QAction* DelNetworkAction() const { return delNetwork_; }
   QAction* DelAllNetworkAction() const { return delAllNetwork_; }
@@ -94,8 +104,15 @@ public:
   // Switches the texts to a language ("en", "de"); false when it is not built in.
   bool SetLanguage(const QString& code);
   QString Language() const { return language_; }
-  // Writes the settings file now (it is also written when the window closes).
+  // Writes the settings file now (it is also written within a second of a change and at the end).
   bool SaveProgramSettings(QString* error = nullptr);
+  TSettingsWriter& SettingsWriter() { return *settingsWriter_; }
+  // Something kept in the settings file changed (the window's place, a dock, a folder...).
+  void SettingsChanged();
+
+  // Ends the program (see above); `ask`: false for a stop signal, which nothing may hold up.
+  void RequestQuit(bool ask = true);
+  bool Quitting() const { return quit_ != QuitState::Running; }
   // Brings the window to the front (a second start asked for it).
   void ComeForward();
   QString VersionString() const;
@@ -103,6 +120,8 @@ public:
 protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
 private:
@@ -129,10 +148,14 @@ private:
   void PortListUpdated();
   // Marks a network's port taken or free in the port list (the demo line is never taken).
   void ReservePort(const std::string& port, bool used);
+  void FinishQuit();
 
   EventLoop& loop_;
   std::unique_ptr<ModemSettingsLauncher> modemSettings_;  // made with the add-network dialog
   TProgramSettings& settings_;
+  std::unique_ptr<TSettingsWriter> settingsWriter_;
+  TLastFolders lastFolders_;
+  enum class QuitState { Running, Asking, Done } quit_ = QuitState::Running;
   StartOptions options_;
   TMainFormSettings mainForm_;
   TNodeNetworkSettingsHolder FDefaultNetworkSettings;

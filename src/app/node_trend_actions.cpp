@@ -53,9 +53,11 @@ void InstallTrendWindows(TProgramSettings& settings) {
                                   [done](int answer) { done(ToTrend(answer)); });
   });
   SetTrendFileChooser([](QWidget* parent, const QString& startPath, std::function<void(const QString&)> done) {
-    PromptService::Instance().AskFileName(
-        FileDialogRequest{true, QObject::tr("Record file"), QObject::tr("CSV file (*.csv);;All files (*)"), startPath, parent},
-        std::move(done));
+    const bool path = startPath.contains(QLatin1Char('/'));
+    PromptService::Instance().AskFileName(FileDialogRequest{true, QObject::tr("Record file"),
+                                                            QObject::tr("CSV file (*.csv);;All files (*)"),
+                                                            path ? startPath : QString(), parent, path ? QString() : startPath},
+                                          std::move(done));
   });
   // The diagram settings live in the program's copy of the settings file: what a dialog applies
   // is written at once, and the program's own writes keep it.

@@ -1,7 +1,7 @@
 #include "core/atomic_file.h"
 
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,9 +21,25 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string NameOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// The file that `given` names in the end: symbolic links are followed, also to a file that does
+// not exist yet (a relative target counts from the link's folder). False with the errno when a
+// link cannot be read or the links go round in a circle.
+bool FinalTarget(const std::string& given, std::string& path, int& err) {
+  path = given;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    if (n < 0 || n >= static_cast<ssize_t>(sizeof target)) {
+      err = n < 0 ? errno : ENAMETOOLONG;
+      return false;
+    }
+    const std::string next(target, static_cast<std::size_t>(n));
+    path = next.front() == '/' ? next : FolderOf(path) + "/" + next;
+  }
+  err = ELOOP;
+  return false;
 }
 
 bool WriteAll(int fd, std::string_view contents) {
@@ -46,17 +62,14 @@ bool WriteAll(int fd, std::string_view contents) {
 bool WriteFileAtomically(const std::string& givenPath, std::string_view contents, std::string* error) {
   if (givenPath.empty() || givenPath.back() == '/')
     return Fail(error, "Invalid file name \"" + givenPath + "\"", EINVAL);
-  // A symbolic link keeps pointing at the file: the file it names is the one replaced.
-  std::string path = givenPath;
-  struct stat link {};
-  if (::lstat(givenPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    if (char* resolved = ::realpath(givenPath.c_str(), nullptr)) {
-      path = resolved;
-      std::free(resolved);
-    }
-  }
+  // A symbolic link keeps pointing at the file: the file it names is the one written, also when
+  // it does not exist yet.
+  std::string path;
+  if (int err = 0; !FinalTarget(givenPath, path, err))
+    return Fail(error, "Unable to follow the link \"" + givenPath + "\"", err);
   const std::string folder = FolderOf(path);
-  std::string temp = folder + "/." + NameOf(path) + ".XXXXXX";
+  // A short name of its own: a target whose name is as long as the folder allows still saves.
+  std::string temp = folder + "/.save-XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return Fail(error, "Unable to create a temporary file in \"" + folder + "\"", errno);
 

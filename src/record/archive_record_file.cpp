@@ -2,13 +2,38 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+TRecordFileCalls& Calls() {
+  static TRecordFileCalls calls;
+  return calls;
+}
+
+int DataSync(int fd) { return Calls().DataSync ? Calls().DataSync(fd) : ::fdatasync(fd); }
+int CloseFd(int fd) { return Calls().Close ? Calls().Close(fd) : ::close(fd); }
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "<record file name>.rewrite-" followed by the six characters mkstemp puts there.
+bool IsRewriteOf(const std::string& entry, const std::string& recordName) {
+  const std::string prefix = recordName + TArchiveRecordFile::kRewriteInfix;
+  return entry.size() == prefix.size() + 6 && entry.compare(0, prefix.size(), prefix) == 0;
+}
 
 bool WriteAllAt(int fd, std::string_view bytes, std::int64_t at) {
   std::size_t done = 0;
@@ -39,15 +64,9 @@ bool CopyPrefix(int from, int to, std::int64_t length) {
 
 }  // namespace
 
-TArchiveRecordFile::TArchiveRecordFile(TMonotonicMs clock) : FClock(std::move(clock)) {}
+void SetRecordFileCallsForTesting(TRecordFileCalls calls) { Calls() = std::move(calls); }
 
 TArchiveRecordFile::~TArchiveRecordFile() { Close(); }
-
-std::int64_t TArchiveRecordFile::Now() const {
-  if (FClock) return FClock();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 TArchiveRecordFile::TOpenResult TArchiveRecordFile::Open(const std::string& path) {
   Close();
@@ -66,10 +85,31 @@ TArchiveRecordFile::TOpenResult TArchiveRecordFile::Open(const std::string& path
   }
   FFd = fd;
   FPath = path;
-  FPos = info.st_size;
+  FPos = FSyncedSize = info.st_size;
   FDirty = false;
-  FLastSyncMs = Now();
+  FLastError = 0;
+  RemoveStaleRewrites();
   return created ? or_Created : or_Opened;
+}
+
+void TArchiveRecordFile::RemoveStaleRewrites() {
+  // Only the holder of the record file rewrites it, and this process holds it now: a rewrite
+  // file that no process holds was left by one that ended half-way.
+  FRemovedStale = 0;
+  const std::string folder = FolderOf(FPath);
+  const std::string name = NameOf(FPath);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsRewriteOf(entry->d_name, name)) continue;
+    const std::string stale = folder + "/" + entry->d_name;
+    const int fd = ::open(stale.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && Lock(fd) && ::unlink(stale.c_str()) == 0) ++FRemovedStale;
+    ::close(fd);
+  }
+  ::closedir(dir);
 }
 
 std::int64_t TArchiveRecordFile::Size() const {
@@ -92,14 +132,62 @@ bool TArchiveRecordFile::ReadFirstLine(std::string& line) const {
   return true;
 }
 
+TArchiveRecordFile::TTailRepair TArchiveRecordFile::EndWithWholeLine(std::int64_t* removed) {
+  if (removed) *removed = 0;
+  if (FFd < 0 || FRewriteFd >= 0) return tr_Failed;
+  const std::int64_t size = Size();
+  if (size <= 0) return size == 0 ? tr_Whole : tr_Failed;
+  // The last line end, looked for backwards in blocks.
+  char buffer[4096];
+  std::int64_t end = size, lineEnd = -1;
+  bool last = true;
+  while (end > 0 && lineEnd < 0) {
+    const std::int64_t from = std::max<std::int64_t>(0, end - static_cast<std::int64_t>(sizeof buffer));
+    ssize_t n;
+    do n = ::pread(FFd, buffer, static_cast<std::size_t>(end - from), static_cast<off_t>(from));
+    while (n < 0 && errno == EINTR);
+    if (n != end - from) return tr_Failed;
+    if (last && buffer[n - 1] == '\n') return tr_Whole;
+    if (last && buffer[n - 1] == '\r') break;  // cut between CR and LF: only the LF is missing
+    last = false;
+    for (ssize_t i = n; i-- > 0;)
+      if (buffer[i] == '\n') {
+        lineEnd = from + i;
+        break;
+      }
+    end = from;
+  }
+  if (lineEnd >= 0) {
+    if (::ftruncate(FFd, static_cast<off_t>(lineEnd + 1)) != 0) return tr_Failed;
+    if (removed) *removed = size - (lineEnd + 1);
+    FPos = lineEnd + 1;
+    FSyncedSize = std::min(FSyncedSize, FPos);
+    FDirty = true;
+    return tr_CutBack;
+  }
+  // A line whose CR came but not its LF, or one line without any end (a header cut before its
+  // line end, say): the line is ended.
+  char lastByte = 0;
+  if (::pread(FFd, &lastByte, 1, static_cast<off_t>(size - 1)) != 1) return tr_Failed;
+  const std::string_view ending = lastByte == '\r' ? std::string_view("\n") : std::string_view("\r\n");
+  if (!WriteAllAt(FFd, ending, size)) {
+    (void)::ftruncate(FFd, static_cast<off_t>(size));
+    return tr_Failed;
+  }
+  FPos = size + static_cast<std::int64_t>(ending.size());
+  FDirty = true;
+  return tr_LineEndAdded;
+}
+
 bool TArchiveRecordFile::ReplaceContent(std::string_view text) {
   if (FFd < 0) return false;
   const bool ok = WriteAllAt(FFd, text, 0) && ::ftruncate(FFd, static_cast<off_t>(text.size())) == 0;
   if (!ok) {
     (void)::ftruncate(FFd, 0);
-    FPos = 0;
+    FPos = FSyncedSize = 0;
     return false;
   }
+  FSyncedSize = std::min(FSyncedSize, static_cast<std::int64_t>(text.size()));
   FPos = static_cast<std::int64_t>(text.size());
   FDirty = true;
   return true;
@@ -119,28 +207,39 @@ bool TArchiveRecordFile::WriteRecord(std::string_view record) {
   return true;
 }
 
-void TArchiveRecordFile::Flush(bool force) {
-  if (FFd < 0 || !FDirty || FRewriteFd >= 0) return;
-  const std::int64_t now = Now();
-  if (!force && now - FLastSyncMs < kSyncIntervalMs) return;
-  ::fdatasync(FFd);
+bool TArchiveRecordFile::Flush() {
+  if (FFd < 0 || !FDirty || FRewriteFd >= 0) return true;
+  if (DataSync(FFd) != 0) {
+    // What the disk holds of the unflushed part is unknown: it goes, so the file ends where the
+    // last good flush left it (the caller writes those records again when it can).
+    FLastError = errno;
+    (void)::ftruncate(FFd, static_cast<off_t>(FSyncedSize));
+    FPos = FSyncedSize;
+    FDirty = false;
+    return false;
+  }
   FDirty = false;
-  FLastSyncMs = now;
+  FSyncedSize = FPos;
+  return true;
 }
 
-void TArchiveRecordFile::Close() {
+bool TArchiveRecordFile::Close() {
   AbortRewrite();
-  if (FFd < 0) return;
-  Flush(true);
-  ::close(FFd);  // releases the lock
+  if (FFd < 0) return true;
+  bool ok = Flush();
+  if (CloseFd(FFd) != 0 && ok) {  // releases the lock; a share may report a lost write only here
+    FLastError = errno;
+    ok = false;
+  }
   FFd = -1;
-  FPos = 0;
+  FPos = FSyncedSize = 0;
   FPath.clear();
+  return ok;
 }
 
 bool TArchiveRecordFile::BeginRewrite(std::int64_t from) {
   if (FFd < 0 || FRewriteFd >= 0 || from < 0) return false;
-  std::string pattern = FPath + ".rewrite-XXXXXX";
+  std::string pattern = FPath + kRewriteInfix + "XXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
@@ -158,17 +257,17 @@ bool TArchiveRecordFile::BeginRewrite(std::int64_t from) {
 
 bool TArchiveRecordFile::CommitRewrite() {
   if (FRewriteFd < 0) return false;
-  if (::fdatasync(FRewriteFd) != 0 || ::rename(FRewritePath.c_str(), FPath.c_str()) != 0) {
+  if (DataSync(FRewriteFd) != 0 || ::rename(FRewritePath.c_str(), FPath.c_str()) != 0) {
+    FLastError = errno;
     AbortRewrite();
     return false;
   }
   ::close(FFd);
   FFd = FRewriteFd;
-  FPos = FRewritePos;
+  FPos = FSyncedSize = FRewritePos;
   FRewriteFd = -1;
   FRewritePath.clear();
   FDirty = false;
-  FLastSyncMs = Now();
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "record/trend_recorder.h"
 
 #include <cmath>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,19 +65,23 @@ std::string TTrendRecorder::FormatByteSize(std::int64_t bytes, char decimalSepar
   return text + kUnits[unit];
 }
 
-TTrendRecorder::TTrendRecorder(TArchiveSettings& settings, TTrendSamples& samples,
-                               TArchiveRecordFile::TMonotonicMs clock)
-    : FSettings(settings), FSamples(samples), FFile(std::move(clock)) {}
+TTrendRecorder::TTrendRecorder(TArchiveSettings& settings, TTrendSamples& samples)
+    : FSettings(settings), FSamples(samples) {}
 
 TTrendRecorder::~TTrendRecorder() {
   OnMessage = nullptr;
   OnStateChanged = nullptr;
+  OnLog = nullptr;
   SaveTrendFinish();
   CloseFile();
 }
 
 void TTrendRecorder::Message(TRecorderMsgType type, const std::string& text) {
   if (OnMessage) OnMessage(type, text);
+}
+
+void TTrendRecorder::Log(const std::string& text) {
+  if (OnLog) OnLog(text);
 }
 
 void TTrendRecorder::Changed() {
@@ -121,9 +126,67 @@ std::int64_t TTrendRecorder::ArchiveRecordSize() const {
   return static_cast<std::int64_t>(FSettings.DataFieldsMap().GetCount()) * 10 + 20;
 }
 
-void TTrendRecorder::CloseFile() {
-  FFile.Close();
+void TTrendRecorder::MarkSynced() { FSynced = {FSavedRecordNum, FLastSavedRecordINum, FLastSavedTrendRecordINum}; }
+
+bool TTrendRecorder::CloseFile() {
+  const bool wasOpen = FFile.IsOpen();
+  const bool ok = FFile.Close();
   FAktHeaderStr.clear();
+  if (!wasOpen) return true;
+  if (ok) {
+    MarkSynced();
+  } else {
+    SyncFailed(FFile.LastError(), true);
+  }
+  return ok;
+}
+
+bool TTrendRecorder::SyncFile() {
+  if (FFile.Flush()) {
+    MarkSynced();
+    return true;
+  }
+  SyncFailed(FFile.LastError(), false);
+  return false;
+}
+
+void TTrendRecorder::SyncFailed(int error, bool quiet) {
+  // What the disk did not confirm is not counted: a later Save Trend writes it again.
+  FSavedRecordNum = FSynced.Saved;
+  FLastSavedRecordINum = FSynced.LastSaved;
+  FLastSavedTrendRecordINum = FSynced.LastTrend;
+  const bool wasRecording = FRecordingOn;
+  FRecordingOn = false;
+  if (FFile.IsOpen()) {
+    FFile.Close();
+    FAktHeaderStr.clear();
+  }
+  Log(FAktFilePath + ": the records could not be flushed to the disk (" + std::strerror(error) + "); " +
+      std::to_string(FSynced.Saved < 0 ? 0 : FSynced.Saved) + " records are saved." +
+      (wasRecording ? " Recording stopped." : ""));
+  if (!quiet) Message(rmt_Error, kSaveError);
+  Changed();
+}
+
+bool TTrendRecorder::PrepareTail() {
+  if (const int removed = FFile.RemovedStaleRewrites(); removed > 0)
+    Log(FAktFilePath + ": " + std::to_string(removed) +
+        (removed == 1 ? " unfinished rewrite left by an earlier run was removed."
+                      : " unfinished rewrites left by earlier runs were removed."));
+  std::int64_t cut = 0;
+  switch (FFile.EndWithWholeLine(&cut)) {
+    case TArchiveRecordFile::tr_Whole:
+      return true;
+    case TArchiveRecordFile::tr_CutBack:
+      Log(FAktFilePath + ": the last line was cut off (" + std::to_string(cut) +
+          " bytes after the last whole line); they were removed before appending.");
+      return true;
+    case TArchiveRecordFile::tr_LineEndAdded:
+      Log(FAktFilePath + ": the file did not end with a line end; one was added before appending.");
+      return true;
+    default:
+      return false;
+  }
 }
 
 int TTrendRecorder::PrepareArchiveFile() {
@@ -155,6 +218,7 @@ int TTrendRecorder::PrepareArchiveFile() {
       break;
   }
   if (FFile.Size() == 0) {
+    if (FFile.RemovedStaleRewrites() > 0) PrepareTail();  // only logs them
     if (headerOn) {
       const std::string header = BuildArchiveHeader();
       if (!FFile.ReplaceContent(header)) {
@@ -164,6 +228,7 @@ int TTrendRecorder::PrepareArchiveFile() {
       FAktHeaderStr = header;
     }
     FSavedRecordNum = FLastSavedRecordINum = FLastSavedTrendRecordINum = -1;
+    MarkSynced();
     FSaveFileStreamOpenStartPoz = FFile.Position();
     return afc_OK;
   }
@@ -191,6 +256,11 @@ int TTrendRecorder::PrepareArchiveFile() {
         return afc_UnsuitableFormat;
       }
     }
+  }
+  // Only a file that is taken is touched: appending starts behind its last whole line.
+  if (!PrepareTail()) {
+    CloseFile();
+    return afc_WriteError;
   }
   FSaveFileStreamOpenStartPoz = FFile.Position();
   return afc_OK;
@@ -227,8 +297,7 @@ bool TTrendRecorder::StartRecording() {
 void TTrendRecorder::StopRecording() {
   if (FActualTrendSavingProgress || !FRecordingOn) return;
   FRecordingOn = false;
-  FFile.Flush(true);
-  Changed();
+  if (SyncFile()) Changed();
 }
 
 void TTrendRecorder::SampleAdded() {
@@ -258,7 +327,7 @@ void TTrendRecorder::SampleAdded() {
   }
   FSavedRecordNum = NextCount(FSavedRecordNum);
   FLastSavedRecordINum = index;
-  FFile.Flush();
+  if (!SyncFile()) return;
   RefreshArchiveInfo();
   Changed();
 }
@@ -292,7 +361,6 @@ bool TTrendRecorder::SaveTrendBegin() {
     SaveTrendEnd(false);
     return false;
   }
-  FSaveRestore = {FSavedRecordNum, FLastSavedRecordINum, FLastSavedTrendRecordINum};
   if (last < FLastSavedRecordINum) {
     // Recording wrote records since the last Save Trend: the whole trend is written again from
     // where the file was prepared, into a new file that replaces the old one when complete.
@@ -331,7 +399,12 @@ bool TTrendRecorder::SaveTrendStep(int maxRecords) {
     SaveTrendFail(kSaveError);
     return false;
   }
-  FFile.Flush(true);
+  if (!FFile.Flush()) {
+    SyncFailed(FFile.LastError(), false);
+    SaveTrendEnd(false);
+    return false;
+  }
+  MarkSynced();
   SaveTrendEnd(FSaveWrote);
   return false;
 }
@@ -345,9 +418,9 @@ void TTrendRecorder::SaveTrendFail(const std::string& message) {
   if (FFile.RewriteInProgress()) {
     // Nothing of the rewrite reached the record file.
     FFile.AbortRewrite();
-    FSavedRecordNum = FSaveRestore.Saved;
-    FLastSavedRecordINum = FSaveRestore.LastSaved;
-    FLastSavedTrendRecordINum = FSaveRestore.LastTrend;
+    FSavedRecordNum = FSynced.Saved;
+    FLastSavedRecordINum = FSynced.LastSaved;
+    FLastSavedTrendRecordINum = FSynced.LastTrend;
   }
   CloseFile();
   Message(rmt_Error, message);
@@ -366,6 +439,7 @@ void TTrendRecorder::SaveTrendEnd(bool wrote) {
 bool TTrendRecorder::ClearDiagram() {
   if (FRecordingOn || FActualTrendSavingProgress) return false;
   FSavedRecordNum = FLastSavedRecordINum = FLastSavedTrendRecordINum = -1;
+  MarkSynced();
   // What the file holds stays: a later Save Trend continues behind it.
   if (FFile.IsOpen()) FSaveFileStreamOpenStartPoz = FFile.Position();
   FSamples.Clear();
@@ -378,8 +452,9 @@ void TTrendRecorder::ArchivePathChanged() {
   const std::string path = FSettings.FilePath();
   if (!FAktFilePath.empty() && path != FAktFilePath) {
     SaveTrendFinish();
-    CloseFile();
+    if (!CloseFile()) Message(rmt_Error, kSaveError);
     FSavedRecordNum = FLastSavedRecordINum = FLastSavedTrendRecordINum = -1;
+    MarkSynced();
     FRecordingOn = false;
   }
   FAktFilePath = path;

@@ -6,7 +6,10 @@
 //
 // Records already on disk are never overwritten: clearing the diagram moves the point from which
 // a later Save Trend rewrites to the end of the file, and a Save Trend that rewrites the trend
-// builds the new file beside the old one (see TArchiveRecordFile).
+// builds the new file beside the old one (see TArchiveRecordFile). Every recorded record is
+// flushed to the disk at once; the saved-record count says only what a flush confirmed, and a
+// flush the disk refuses stops recording with the write error (the records since the last good
+// flush are no longer counted and a later Save Trend writes them again).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -50,8 +53,7 @@ public:
   // " Bytes" … " PiB", with thousands separators and two decimals when they matter.
   static std::string FormatByteSize(std::int64_t bytes, char decimalSeparator = '.');
 
-  // `clock` paces the file's flushes (see TArchiveRecordFile).
-  TTrendRecorder(TArchiveSettings& settings, TTrendSamples& samples, TArchiveRecordFile::TMonotonicMs clock = {});
+  TTrendRecorder(TArchiveSettings& settings, TTrendSamples& samples);
   // Finishes a running Save Trend first, then closes the file.
   ~TTrendRecorder();
   TTrendRecorder(const TTrendRecorder&) = delete;
@@ -60,6 +62,9 @@ public:
   std::function<void(TRecorderMsgType type, const std::string& text)> OnMessage;
   // Recording or saving started or stopped, or a counter changed.
   std::function<void()> OnStateChanged;
+  // A note for the log (no question to the user): a cut last line mended before appending,
+  // unfinished rewrites removed, the reason of a failed flush.
+  std::function<void(const std::string& text)> OnLog;
 
   // ---- record file ----
   std::string BuildArchiveHeader();
@@ -67,7 +72,8 @@ public:
   int PrepareArchiveFile();
   int WriteArchiveRecord(int index);
   std::int64_t ArchiveRecordSize() const;
-  void CloseFile();
+  // False when the last records could not be flushed (the counters then say what was).
+  bool CloseFile();
 
   // ---- recording ----
   // The start check; true when recording runs afterwards.
@@ -102,7 +108,10 @@ public:
   bool RecordingOn() const { return FRecordingOn; }
   bool SavingInProgress() const { return FActualTrendSavingProgress; }
   int MeasuredRecordNum() const { return FSamples.Empty() ? -1 : FSamples.Count(); }
-  int SavedRecordNum() const { return FSavedRecordNum; }
+  // Records on the disk since the file was prepared (confirmed by a flush); -1 for none.
+  int SavedRecordNum() const { return FSynced.Saved; }
+  // Records written, flushed or not (a Save Trend run counts them as it goes).
+  int WrittenRecordNum() const { return FSavedRecordNum; }
   int LastSavedRecordINum() const { return FLastSavedRecordINum; }
   int LastSavedTrendRecordINum() const { return FLastSavedTrendRecordINum; }
   std::int64_t SaveFileStreamOpenStartPoz() const { return FSaveFileStreamOpenStartPoz; }
@@ -114,8 +123,16 @@ public:
 
 private:
   void Message(TRecorderMsgType type, const std::string& text);
+  void Log(const std::string& text);
   void Changed();
-  int PrepareNewlyOpened(bool empty);
+  // The counters as they are become those on the disk (after a good flush, or a reset).
+  void MarkSynced();
+  // Flushes the file; on failure recording stops, the file is closed, the counters go back to
+  // what is on the disk and the user is told (unless `quiet`).
+  bool SyncFile();
+  void SyncFailed(int error, bool quiet);
+  // Appending continues only behind a whole line; a mended tail and removed rewrites are logged.
+  bool PrepareTail();
   void SaveTrendEnd(bool wrote);
   void SaveTrendFail(const std::string& message);
   std::string FolderOfPath() const;
@@ -136,11 +153,13 @@ private:
   std::int64_t FAktualFreeSpaceSize = -1;
   bool FLowSpaceWarned = false;
 
+  struct TCounters {
+    int Saved, LastSaved, LastTrend;
+  };
+  TCounters FSynced{-1, -1, -1};  // the counters at the last good flush
+
   // The Save Trend run.
   int FSaveNext = 0;
   int FSaveMax = -1;
   bool FSaveWrote = false;
-  struct {
-    int Saved, LastSaved, LastTrend;
-  } FSaveRestore{-1, -1, -1};
 };

@@ -13,7 +13,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -128,8 +127,9 @@ bool TArchiveSettingsForm::CheckEntry(QLineEdit* edit) {
 }
 
 void TArchiveSettingsForm::Browse() {
+  // A path names the file to start at; a bare name is proposed in the folder last used.
   QString start = FPath->text();
-  if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (start.isEmpty()) start = FDefaultName;
   TrendChooseFile(this, start, [this](const QString& chosen) {
     if (chosen.isEmpty()) return;
     QString path = chosen;

@@ -24,6 +24,9 @@ public:
   TArchiveSettings& FArchiveSettings;
 
   QLineEdit* PathEdit() const { return FPath; }
+  // The name "Browse..." proposes while no path is set (the instrument's tag and the date); the
+  // folder is the one last used for record files.
+  void SetDefaultFileName(const QString& name) { FDefaultName = name; }
   QLineEdit* DateEdit() const { return FDate; }
   QLineEdit* TimeEdit() const { return FTime; }
   QLineEdit* DecimalEdit() const { return FDecimal; }
@@ -40,6 +43,7 @@ private:
 
   QComboBox* FSaveTo;
   QLineEdit* FPath;
+  QString FDefaultName;
   QLineEdit* FDate;
   QLineEdit* FTime;
   QLineEdit* FDecimal;

@@ -16,6 +16,8 @@
 
 #include "core/format.h"
 #include "data/files/date_time_pattern.h"
+#include "link/com_engine.h"
+#include "shell/file_dialog_memory.h"
 #include "devices/hart_qor_generic_meas_block.h"
 #include "network/hart_network.h"
 #include "trend/archive_settings_form.h"
@@ -57,6 +59,12 @@ TGenTrendWindow::TGenTrendWindow(TDev_HartGeneric& descriptor, std::unique_ptr<T
     TrendAsk(this, KindOf(type), tr(text.c_str()), tpb_OK);
   };
   FRecorder.OnStateChanged = [this] { RefreshArchiveControls(); };
+  // Notes about the record file go to the network's log, as its other happenings do.
+  FRecorder.OnLog = [this](const std::string& text) {
+    THARTNetwork* net = Network();
+    TComEngine* engine = net ? net->ComEngine() : nullptr;
+    if (engine && engine->LogForm()) engine->LogForm()->Add_Log("WARNING", "Record file " + text);
+  };
   if (THARTNetwork* net = Network()) {
     FPollingLink = net->OnPollingDeviceProgress.Connect([this](THARTNetwork&, int devIndex, int, int state) {
       if (FDescriptor && devIndex == FDescriptor->GetMyDevID()) {
@@ -77,6 +85,7 @@ TGenTrendWindow::~TGenTrendWindow() {
   FSaveTimer.stop();
   FRecorder.OnMessage = nullptr;
   FRecorder.OnStateChanged = nullptr;
+  FRecorder.OnLog = nullptr;
   FRecorder.SaveTrendFinish();
   delete FSaveProgress;
   // The check list is a child widget and goes after the data fields it watches: let go first.
@@ -355,6 +364,9 @@ void TGenTrendWindow::RefreshArchiveInfo() {
 }
 
 void TGenTrendWindow::ShowArchiveSettings(std::function<void(bool)> done) {
+  if (FDescriptor)
+    FArchiveSettingsForm->SetDefaultFileName(
+        Q(TagDateFileName(FDescriptor->GetDeviceHARTEngine().GetTag(), LocalNow(), ".csv")));
   auto connection = std::make_shared<QMetaObject::Connection>();
   *connection = connect(FArchiveSettingsForm, &QDialog::finished, this, [this, done, connection](int result) {
     disconnect(*connection);

@@ -13,7 +13,8 @@ enum TTrendPromptButtons : int { tpb_OK = 1, tpb_Yes = 2, tpb_No = 4, tpb_Cancel
 
 using TTrendPrompter = std::function<void(QWidget* parent, TTrendPromptKind kind, const QString& text, int buttons,
                                           std::function<void(int answer)> done)>;
-// A file name for a record file (empty: cancelled).
+// A file name for a record file (empty: cancelled). `startPath`: a path to start at, or a bare
+// name to propose in the folder last used for record files.
 using TTrendFileChooser = std::function<void(QWidget* parent, const QString& startPath,
                                              std::function<void(const QString& path)> done)>;
 

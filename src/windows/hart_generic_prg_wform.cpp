@@ -10,6 +10,7 @@
 #include "windows/engine_state_panel.h"
 #include "windows/form_rows.h"
 
+#include <utility>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMainWindow>
@@ -819,7 +820,7 @@ void THARTGenericPrgWForm::SendMarked() {
     }
     ExtendSendBatch([self = QPointer<THARTGenericPrgWForm>(this)](bool go) {
       if (!self || !go || !self->FNetwork) {
-        if (self) self->FCloseAfterRun = false;
+        if (self && std::exchange(self->FCloseAfterRun, false)) self->QuitAnswer(false);
         return;
       }
       if (!self->FNetwork->StartSingleBatchCommandList(self->FDeviceSAddressIndex, sys_stat_SendSettings))
@@ -924,7 +925,10 @@ void THARTGenericPrgWForm::RunEnded(bool withError, bool cancelled) {
   if (FDone) return;
   if (FCloseAfterRun) {
     FCloseAfterRun = false;
-    if (!withError && !HasChangesToSend()) ReleaseLoopCurrentThenClose();
+    if (!withError && !HasChangesToSend())
+      ReleaseLoopCurrentThenClose();
+    else
+      QuitAnswer(false);  // what failed stays on the screen
   }
 }
 
@@ -990,7 +994,9 @@ void THARTGenericPrgWForm::RequestClose() {
         } else if (answer == pb_Yes) {
           self->FCloseAfterRun = true;
           self->SendMarked();
-          if (!self->FAblakTiltva) self->FCloseAfterRun = false;  // nothing started
+          if (!self->FAblakTiltva && std::exchange(self->FCloseAfterRun, false)) self->QuitAnswer(false);  // nothing started
+        } else {
+          self->QuitAnswer(false);
         }
       });
 }
@@ -1017,7 +1023,26 @@ void THARTGenericPrgWForm::FinishClose() {
   Detach();
   FWaiting->Stop();
   hide();
+  QuitAnswer(true);
   if (OnUserClosed) OnUserClosed();
+}
+
+void THARTGenericPrgWForm::CloseForQuit(std::function<void(bool)> done) {
+  if (FDone || (!HasChangesToSend() && !FLoopCurrentFixed)) {
+    done(true);  // nothing to ask or to undo: the window goes with its network
+    return;
+  }
+  FQuitAnswer = std::move(done);
+  if (FClosing || FReleaseRunning) return;  // its question or release is under way
+  if (FAblakTiltva) {
+    FCloseAfterRun = true;  // the running send decides
+    return;
+  }
+  RequestClose();
+}
+
+void THARTGenericPrgWForm::QuitAnswer(bool mayQuit) {
+  if (auto answer = std::exchange(FQuitAnswer, nullptr)) answer(mayQuit);
 }
 
 // ---------------------------------------------------------------------------------------------

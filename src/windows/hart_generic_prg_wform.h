@@ -22,6 +22,7 @@
 #include "devices/dev_windows.h"
 #include "network/hart_network_types.h"
 #include "windows/prompt_service.h"
+#include "windows/quit_closeable.h"
 #include "windows/user_security_levels.h"
 
 class DeviceWaitingForm;
@@ -37,7 +38,7 @@ class TDev_HartGeneric;
 class THARTNetwork;
 class THART_Generic;
 
-class THARTGenericPrgWForm : public QWidget {
+class THARTGenericPrgWForm : public QWidget, public TQuitCloseable {
   Q_OBJECT
 public:
   // Marks of unsent edits.
@@ -88,6 +89,10 @@ public:
   void RequestClose();
   // Called once the window is done (the descriptor frees it).
   std::function<void()> OnUserClosed;
+  // The program ends: unsent marks are asked about (a "Yes" sends them first) and a fixed loop
+  // current is released, as the window's own close does; "Cancel", or a send that did not go
+  // through, keeps the window (and the program).
+  void CloseForQuit(std::function<void(bool mayQuit)> done) override;
 
   // ---- what tests and the screenshots reach ----
   struct TFields {
@@ -226,6 +231,8 @@ private:
   void CloseAfterMarks();
   void ReleaseLoopCurrentThenClose();
   void FinishClose();
+  // A close the program's end waits for ended: closed, or kept by the user.
+  void QuitAnswer(bool mayQuit);
 
   TDev_HartGeneric& FDescriptor;
   THARTNetwork* FNetwork;
@@ -243,6 +250,7 @@ private:
   bool FCloseAfterRun = false;    // close once the running command run ends
   bool FReleaseRunning = false;   // the loop-current release is on the line
   bool FDone = false;
+  std::function<void(bool)> FQuitAnswer;  // the program waits for this window's close
   TSystemStatus FRunStatus = sys_stat_IDLE;
   QString FDeviceStatusPanelStr;
 

@@ -416,6 +416,22 @@ void TLNK330AdditionalModemSettingsForm::CancelSteps() {
   Finish(QDialog::Rejected);
 }
 
+void TLNK330AdditionalModemSettingsForm::CloseForQuit(std::function<void(bool)> done) {
+  if (!isVisible() || FClosing || Busy() || !FAnySettingsChanged) {
+    if (isVisible() && !FClosing) CloseFormCancelNotDoAnything();
+    done(true);
+    return;
+  }
+  PromptService::Instance().Ask(
+      {PromptKind::Confirmation, tr("The settings changed but not saved!\r\nAre you sure exit whitout save the changed settings?"),
+       pb_Yes | pb_Cancel, this},
+      [self = QPointer<TLNK330AdditionalModemSettingsForm>(this), done](int answer) {
+        if (answer != pb_Yes) return done(false);
+        if (self) self->CloseFormCancelNotDoAnything();
+        done(true);
+      });
+}
+
 void TLNK330AdditionalModemSettingsForm::closeEvent(QCloseEvent* event) {
   if (FClosing) {
     event->accept();

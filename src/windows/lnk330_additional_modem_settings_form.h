@@ -12,6 +12,7 @@
 #include "ports/comm_port_list.h"
 #include "ports/lnk330_command_channel.h"
 #include "ports/lnk330_config_settings.h"
+#include "windows/quit_closeable.h"
 
 #include <functional>
 #include <memory>
@@ -28,7 +29,7 @@ class QTabWidget;
 class TBTModulSetPINCodeForm;
 class TLNK330SelectedBTPortForm;
 
-class TLNK330AdditionalModemSettingsForm : public QDialog {
+class TLNK330AdditionalModemSettingsForm : public QDialog, public TQuitCloseable {
   Q_OBJECT
 public:
   enum TLogMsgOnType { TLogMsg_Off, TLogMsg_OnOriginal, TLogMsg_OnInnerLog };
@@ -87,6 +88,10 @@ public:
   // Texts of the channel's states and command results, as the status bar shows them.
   static QString StateText(TCommandEngineState state);
   static QString ResultText(TCommandSendError error);
+
+  // The program ends: changed settings not applied yet are asked about ("Yes" leaves them,
+  // "Cancel" keeps the window and the program); a running modem command is given up.
+  void CloseForQuit(std::function<void(bool mayQuit)> done) override;
 
 public slots:
   void accept() override;  // "Ok"

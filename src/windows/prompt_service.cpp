@@ -2,16 +2,28 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include "shell/file_dialog_memory.h"
 #include "windows/open_device_password_form.h"
 #include "windows/set_device_security_psw.h"
 
 namespace {
 
 PromptService* installed = nullptr;
+TLastFolders* lastFolders = nullptr;
+
+TLastFolders& Folders() {
+  static TLastFolders own;
+  return lastFolders ? *lastFolders : own;
+}
+
+std::string KindOf(const FileDialogRequest& request) { return FileKindOfFilter(request.Filter.toStdString()); }
+
+QString FirstFilter(const QString& filters) { return filters.section(QStringLiteral(";;"), 0, 0); }
 
 struct ButtonMap {
   PromptButton Ours;
@@ -59,6 +71,26 @@ QString PromptService::DocumentsFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+void PromptService::ChooseFile(const FileDialogRequest& request, FileChoiceAnswer answer) {
+  const QString filter = FirstFilter(request.Filter);
+  AskFileName(request, [answer, filter](const QString& name) {
+    if (answer) answer(FileChoice{name, filter});
+  });
+}
+
+QString PromptService::StartPathFor(const FileDialogRequest& request) {
+  if (!request.StartPath.isEmpty()) return request.StartPath;
+  QString folder = QString::fromStdString(Folders().Folder(KindOf(request)));
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = DocumentsFolder();
+  return request.DefaultName.isEmpty() ? folder : folder + QLatin1Char('/') + request.DefaultName;
+}
+
+void PromptService::RememberFolder(const FileDialogRequest& request, const QString& fileName) {
+  if (!fileName.isEmpty()) Folders().Remember(KindOf(request), QFileInfo(fileName).absoluteFilePath().toStdString());
+}
+
+void PromptService::SetLastFolders(TLastFolders* folders) { lastFolders = folders; }
+
 void DialogPromptService::Ask(const PromptRequest& request, Answer answer) {
   auto* box = new QMessageBox(IconOf(request.Kind), QApplication::applicationDisplayName(), DisplayText(request.Text),
                               QMessageBox::NoButton, request.Parent);
@@ -77,17 +109,24 @@ void DialogPromptService::Ask(const PromptRequest& request, Answer answer) {
 }
 
 void DialogPromptService::AskFileName(const FileDialogRequest& request, FileAnswer answer) {
-  auto* dialog = new QFileDialog(request.Parent, request.Title,
-                                 request.StartPath.isEmpty() ? DocumentsFolder() : request.StartPath, request.Filter);
+  ChooseFile(request, [answer](const FileChoice& choice) {
+    if (answer) answer(choice.Name);
+  });
+}
+
+void DialogPromptService::ChooseFile(const FileDialogRequest& request, FileChoiceAnswer answer) {
+  // A start path naming a file selects it in its folder.
+  auto* dialog = new QFileDialog(request.Parent, request.Title, StartPathFor(request), request.Filter);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog->setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // The program asks its own overwrite question where its texts call for one.
   dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
-  QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer](int result) {
+  QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer, request](int result) {
     const QString name = result == QDialog::Accepted && !dialog->selectedFiles().isEmpty() ? dialog->selectedFiles().first()
                                                                                            : QString();
-    if (answer) answer(name);
+    RememberFolder(request, name);
+    if (answer) answer(FileChoice{name, dialog->selectedNameFilter()});
   });
   dialog->open();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QWidget;
+class TLastFolders;
 
 enum class PromptKind { Information, Warning, Error, Confirmation };
 
@@ -45,8 +46,16 @@ struct FileDialogRequest {
   bool Save = true;
   QString Title;
   QString Filter;  // Qt form: "Text file (*.txt)"
+  // A folder or a file to start at; empty: the folder last used for this kind of file.
   QString StartPath;
   QWidget* Parent = nullptr;
+  QString DefaultName;  // proposed in the start folder ("LT-101_2026-12-14.par")
+};
+
+// A file the user chose, and the filter that was selected when they did.
+struct FileChoice {
+  QString Name;  // empty: cancelled
+  QString Filter;
 };
 
 class PromptService {
@@ -58,6 +67,10 @@ public:
   virtual ~PromptService() = default;
   virtual void Ask(const PromptRequest& request, Answer answer) = 0;
   virtual void AskFileName(const FileDialogRequest& request, FileAnswer answer) = 0;
+  // As AskFileName, and says which filter was selected. A service that cannot tell answers with
+  // the first filter.
+  using FileChoiceAnswer = std::function<void(const FileChoice& choice)>;
+  virtual void ChooseFile(const FileDialogRequest& request, FileChoiceAnswer answer);
   // A service that cannot show the password dialogs answers as if the user cancelled.
   virtual void AskDevicePassword(const PasswordRequest& request, PasswordAnswer answer);
 
@@ -70,8 +83,17 @@ public:
   static PromptService& Instance();
   // Installs `service` (not owned); null restores the dialog one.
   static void Install(PromptService* service);
-  // The user's folder for documents, where file dialogs start.
+  // The user's folder for documents, where file dialogs start the first time.
   static QString DocumentsFolder();
+
+  // Where a file dialog opens: the request's start path; else the folder last used for its kind
+  // of file (the extension of its filter's first pattern), or the documents folder the first
+  // time; with the request's default name in it.
+  static QString StartPathFor(const FileDialogRequest& request);
+  // A file was chosen in such a dialog: its folder is the one to open next time for that kind.
+  static void RememberFolder(const FileDialogRequest& request, const QString& fileName);
+  // The memory of those folders (the program's settings); null: one of its own for this run.
+  static void SetLastFolders(TLastFolders* folders);
 };
 
 // The program's texts use "\r\n"; Qt's boxes take "\n".
@@ -82,5 +104,6 @@ class DialogPromptService : public PromptService {
 public:
   void Ask(const PromptRequest& request, Answer answer) override;
   void AskFileName(const FileDialogRequest& request, FileAnswer answer) override;
+  void ChooseFile(const FileDialogRequest& request, FileChoiceAnswer answer) override;
   void AskDevicePassword(const PasswordRequest& request, PasswordAnswer answer) override;
 };

@@ -148,6 +148,47 @@ TEST(AtomicFile, ReplacesTheFileAndKeepsItsPermissions) {
   EXPECT_EQ("via link", Contents(path));
 }
 
+TEST(AtomicFile, LongNamesAndLinksToFilesNotYetThere) {
+  TempFolder folder;
+  // A name as long as most file systems take (255 bytes) saves; the temporary file beside it
+  // must not need more room than the name itself.
+  for (const size_t length : {size_t(250), size_t(255)}) {
+    const std::string path = folder.File(std::string(length - 4, 'n') + ".ini");
+    std::string error;
+    EXPECT_TRUE(WriteFileAtomically(path, "long", &error)) << length << ": " << error;
+    EXPECT_EQ("long", Contents(path));
+    fs::remove(path);
+  }
+  EXPECT_EQ(0u, EntriesIn(folder.Path()));
+
+  // Links whose target does not exist yet: the target is made, the link stays a link.
+  fs::create_directory(folder.File("data"));
+  struct Case {
+    std::string Link, Target, Written;  // Target as stored in the link; Written: the file that gets the content
+  } cases[] = {
+      {"absolute.ini", folder.File("data/absolute-target.ini"), folder.File("data/absolute-target.ini")},
+      {"relative.ini", "data/relative-target.ini", folder.File("data/relative-target.ini")},
+      {"data/up.ini", "../up-target.ini", folder.File("up-target.ini")},
+      {"chain.ini", "relative.ini", folder.File("data/relative-target.ini")},
+  };
+  for (const Case& c : cases) {
+    const std::string link = folder.File(c.Link);
+    fs::create_symlink(c.Target, link);
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(link, "via " + c.Link, &error)) << c.Link << ": " << error;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.Link;
+    EXPECT_EQ("via " + c.Link, Contents(c.Written)) << c.Link;
+  }
+
+  // Links that go round in a circle are refused and name the link.
+  fs::create_symlink("loop-b.ini", folder.File("loop-a.ini"));
+  fs::create_symlink("loop-a.ini", folder.File("loop-b.ini"));
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomically(folder.File("loop-a.ini"), "x", &error));
+  EXPECT_NE(std::string::npos, error.find("loop-a.ini")) << error;
+  EXPECT_TRUE(fs::is_symlink(folder.File("loop-a.ini")));
+}
+
 TEST(AtomicFile, AFailedWriteLeavesTheOldFile) {
   TempFolder folder;
   std::string error;

@@ -2,6 +2,9 @@
 // whose columns differ, header switches, and record lines.
 #include "record_fixture.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 TEST_F(RecordTest, NewFileStartsWithTheHeaderAndRecordsFollowDirectly) {
   ASSERT_TRUE(recorder.StartRecording());
   Turn();
@@ -170,4 +173,77 @@ TEST(RecordSizes, ByteSizesTakeTheLargestUnitWithThousandsSeparators) {
   EXPECT_EQ(TTrendRecorder::FormatByteSize(1024 * 1024 + 10), "1 MiB");
   EXPECT_EQ(TTrendRecorder::FormatByteSize(3 * (1ll << 50) / 2, ','), "1,50 PiB");
   EXPECT_EQ(TTrendRecorder::FormatByteSize(2000 * (1ll << 50)), "2,000 PiB");
+}
+
+// A file whose end was cut (power loss, another writer) is continued behind its last whole line,
+// never glued to the cut one; the log says so once.
+TEST_F(RecordTest, ACutLastLineIsMendedBeforeAppendingAndLoggedOnce) {
+  const std::string cutRecord = Record(1).substr(0, 23);  // "2026.12.14 10:00:01;1,5"
+  const std::string header(kHeader);
+  struct Case {
+    const char* Name;
+    std::string File, Kept;  // Kept: what the file holds before the new record
+    const char* Logged;
+  } cases[] = {
+      {"cut record", header + Record(0) + cutRecord, header + Record(0), "bytes after the last whole line"},
+      {"cut between CR and LF", header + Record(0).substr(0, Record(0).size() - 1), header + Record(0),
+       "did not end with a line end"},
+      {"header without its line end", header.substr(0, header.size() - 2), header, "did not end with a line end"},
+      {"whole file", header + Record(0), header + Record(0), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(recorder.ClearDiagram());
+    recorder.CloseFile();
+    logs.clear();
+    Write(c.File);
+    AddSample();
+    AddSample();
+    ASSERT_TRUE(recorder.StartRecording());
+    Turn();
+    Turn();
+    recorder.StopRecording();
+    EXPECT_EQ(Text(), c.Kept + Records(2, 3));
+    if (c.Logged) {
+      ASSERT_EQ(logs.size(), 1u);
+      EXPECT_NE(logs[0].find(c.Logged), std::string::npos) << logs[0];
+      EXPECT_NE(logs[0].find(path), std::string::npos) << logs[0];
+    } else {
+      EXPECT_TRUE(logs.empty());
+    }
+  }
+  // A file that is refused is left as it was.
+  recorder.CloseFile();
+  logs.clear();
+  const std::string foreign = "Date;Level\r\n2026.12.14;1,5";
+  Write(foreign);
+  EXPECT_FALSE(recorder.StartRecording());
+  EXPECT_EQ(Text(), foreign);
+  EXPECT_TRUE(logs.empty());
+}
+
+// The rewrite of a Save Trend killed half-way leaves "<name>.rewrite-XXXXXX": it goes the next
+// time the record file is opened, unless a process still holds it; other files stay.
+TEST_F(RecordTest, UnfinishedRewritesNoProcessHoldsAreRemovedOnOpen) {
+  Write(kHeader + Record(0));
+  const auto put = [&](const std::string& name) {
+    WriteFileAtomically((folder / name).string(), kHeader);
+    return (folder / name).string();
+  };
+  const std::string stale1 = put("trend.csv.rewrite-a1B2c3"), stale2 = put("trend.csv.rewrite-zzzzzz");
+  const std::string held = put("trend.csv.rewrite-h3ld00");
+  const std::string others[] = {put("other.csv.rewrite-a1B2c3"), put("trend.csv.rewrite-toolong"),
+                                put("trend.csv.rewrite-a1B2c")};
+  const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);  // a rewrite running in another process
+
+  ASSERT_EQ(recorder.PrepareArchiveFile(), afc_OK);
+  EXPECT_FALSE(std::filesystem::exists(stale1));
+  EXPECT_FALSE(std::filesystem::exists(stale2));
+  EXPECT_TRUE(std::filesystem::exists(held));
+  for (const std::string& other : others) EXPECT_TRUE(std::filesystem::exists(other)) << other;
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find("2 unfinished rewrites"), std::string::npos) << logs[0];
+  EXPECT_EQ(Text(), kHeader + Record(0));
+  ::close(holder);
 }

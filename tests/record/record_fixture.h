@@ -31,10 +31,12 @@ protected:
     AddField("Current", "mA", true);
     SetDiskFreeBytesForTesting([this](const std::string&) { return freeBytes; });
     recorder.OnMessage = [this](TRecorderMsgType type, const std::string& text) { messages.push_back({type, text}); };
+    recorder.OnLog = [this](const std::string& text) { logs.push_back(text); };
     UsePath("trend.csv");
   }
   ~RecordTest() override {
     SetDiskFreeBytesForTesting({});
+    SetRecordFileCallsForTesting({});
     std::filesystem::remove_all(folder);
   }
 
@@ -91,4 +93,5 @@ protected:
   TTrendSamples samples;
   TTrendRecorder recorder{settings, samples};
   std::vector<std::pair<TRecorderMsgType, std::string>> messages;
+  std::vector<std::string> logs;
 };

@@ -2,7 +2,9 @@
 // leaves it, and how a full disk or a failed write ends recording.
 #include "record_fixture.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -204,4 +206,64 @@ TEST_F(RecordTest, FailedRewriteLeavesTheEarlierRecords) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Text(), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+// A flush that the disk refuses (a full share or a failing stick often says so only there) stops
+// recording with the write error; what was not confirmed is not counted, is cut off the file and
+// is written again by the next Save Trend. A close that fails is reported the same way.
+TEST_F(RecordTest, AFailedFlushStopsRecordingAndOnlyFlushedRecordsCount) {
+  int flushes = 0, failAt = 2;
+  SetRecordFileCallsForTesting({[&](int fd) {
+                                  if (++flushes == failAt) {
+                                    errno = ENOSPC;
+                                    return -1;
+                                  }
+                                  return ::fdatasync(fd);
+                                },
+                                {}});
+  ASSERT_TRUE(recorder.StartRecording());
+  Turn();
+  EXPECT_EQ(recorder.SavedRecordNum(), 1);
+  Turn();  // its flush fails
+  EXPECT_FALSE(recorder.RecordingOn());
+  EXPECT_FALSE(recorder.File().IsOpen());
+  EXPECT_EQ(messages, (decltype(messages){{rmt_Error, TTrendRecorder::kSaveError}}));
+  EXPECT_EQ(recorder.SavedRecordNum(), 1);
+  EXPECT_EQ(recorder.SavedRecordsText(), "01");
+  EXPECT_EQ(recorder.LastSavedRecordINum(), 0);
+  EXPECT_EQ(Text(), kHeader + Record(0));
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find(std::strerror(ENOSPC)), std::string::npos) << logs[0];
+  EXPECT_NE(logs[0].find("1 records are saved"), std::string::npos) << logs[0];
+
+  // The sample that was not confirmed is written by the next Save Trend, with the whole trend
+  // (the file was closed by the error: the trend goes behind what it holds).
+  Turn();
+  messages.clear();
+  ASSERT_TRUE(recorder.SaveTrendBegin());
+  recorder.SaveTrendFinish();
+  EXPECT_EQ(Text(), kHeader + Record(0) + Records(0, 2));
+  EXPECT_EQ(recorder.SavedRecordNum(), 3);
+
+  // The flush at the end of a Save Trend fails: nothing of that run counts.
+  Turn();
+  failAt = flushes + 1;
+  messages.clear();
+  ASSERT_TRUE(recorder.SaveTrendBegin());
+  recorder.SaveTrendFinish();
+  EXPECT_EQ(messages, (decltype(messages){{rmt_Error, TTrendRecorder::kSaveError}}));
+  EXPECT_EQ(recorder.SavedRecordNum(), 3);
+  EXPECT_EQ(Text(), kHeader + Record(0) + Records(0, 2));
+
+  // A close that fails (a share may report a lost write only there).
+  logs.clear();
+  ASSERT_EQ(recorder.PrepareArchiveFile(), afc_OK);
+  SetRecordFileCallsForTesting({{}, [](int fd) {
+                                  ::close(fd);
+                                  errno = EIO;
+                                  return -1;
+                                }});
+  EXPECT_FALSE(recorder.CloseFile());
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find(std::strerror(EIO)), std::string::npos) << logs[0];
 }

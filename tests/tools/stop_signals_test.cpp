@@ -1,6 +1,6 @@
 // Ctrl+C and SIGTERM through the event loop: a signal that arrives while the program is busy in
 // one step waits for the loop, and that step can see it waiting.
-#include "stop_signals.h"
+#include "core/stop_signals.h"
 
 #include "core/poll_event_loop.h"
 

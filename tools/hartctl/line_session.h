@@ -4,7 +4,7 @@
 // went wrong, and a clean stop on Ctrl+C or SIGTERM (the port closed, DTR and RTS dropped).
 #include "sim/line_ports.h"
 #include "option_parser.h"
-#include "stop_signals.h"
+#include "core/stop_signals.h"
 
 #include "core/poll_event_loop.h"
 #include "link/com_engine.h"

@@ -7,7 +7,7 @@
 #include "link/comport_lnk330.h"
 #include "ports/lnk330_command_channel.h"
 #include "sim/line_ports.h"
-#include "stop_signals.h"
+#include "core/stop_signals.h"
 
 #include <csignal>
 #include <cstdio>

@@ -39,18 +39,19 @@ int RunRecord(const RecordOptions& options) {
     std::fprintf(stderr, "hartctl: %s\n", OneLine(text).c_str());
     if (type == rmt_Error) failed = true;
   };
+  recorder.OnLog = [](const std::string& text) { std::fprintf(stderr, "hartctl: %s\n", OneLine(text).c_str()); };
 
   bool finished = false;
   auto finish = [&](const std::string& error, int code) {
     if (finished) return;  // stopping polling reports its end once more
     finished = true;
     recorder.StopRecording();
-    recorder.CloseFile();
+    const bool closed = recorder.CloseFile();  // the count says what reached the disk
     if (net.PollingStateIsProgress()) net.TerminatedInProgressProcess();
     std::printf("%d records written to %s\n", recorder.SavedRecordNum() < 0 ? 0 : recorder.SavedRecordNum(),
                 options.Out.c_str());
     std::fflush(stdout);
-    session.Fail(error, code);
+    session.Fail(closed ? error : std::string("The last records could not be saved."), closed ? code : 1);
   };
   // Without a count or a time, recording runs until stopped (Ctrl+C or SIGTERM ends it cleanly).
   if (options.Seconds < 0) net.FPollingGlobalMaxTimerValue = static_cast<std::uint32_t>(INT_MAX);

@@ -1,7 +1,7 @@
 // hartsim: serves the simulated demo line on a pseudo-terminal, for end-to-end tests of the
 // serial port code and for trying the program without hardware.
 #include "option_parser.h"
-#include "stop_signals.h"
+#include "core/stop_signals.h"
 
 #include "core/poll_event_loop.h"
 #include "sim/demo_line.h"

@@ -1,5 +1,6 @@
-#include "stop_signals.h"
+#include "core/stop_signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -11,17 +12,23 @@ sigset_t StopSet() {
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
   return set;
 }
 
 }  // namespace
 
+void StopSignals::BlockBeforeThreadsStart() {
+  const sigset_t set = StopSet();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 StopSignals::StopSignals(EventLoop& loop, std::function<void(int)> onStop) : loop_(loop), onStop_(std::move(onStop)) {
   const sigset_t set = StopSet();
-  if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) return;
+  if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
   fd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
   if (fd_ < 0) {
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     return;
   }
   watch_ = loop_.WatchReadable(fd_, [this] {
@@ -40,12 +47,12 @@ bool StopSignals::Pending() const {
 StopSignals::~StopSignals() {
   if (fd_ < 0) return;
   loop_.Unwatch(watch_);
-  // A second Ctrl+C during the stop is taken here, so unblocking does not kill the tool after it
-  // has finished cleanly.
+  // A second Ctrl+C during the stop is taken here, so unblocking does not kill the program after
+  // it has finished cleanly.
   signalfd_siginfo info;
   while (read(fd_, &info, sizeof info) > 0) {
   }
   close(fd_);
   const sigset_t set = StopSet();
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
