@@ -54,8 +54,7 @@ speed_t SpeedOf(int baud) {
 TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop, TtyCalls& calls, std::string lockDirectory)
     : loop_(loop),
       calls_(calls),
-      lockDirectory_(std::move(lockDirectory)),
-      lock_(lockDirectory_),
+      lock_(std::move(lockDirectory)),
       self_(std::make_shared<TermiosSerialDevice*>(this)) {}
 
 TermiosSerialDevice::~TermiosSerialDevice() {
@@ -85,8 +84,9 @@ bool TermiosSerialDevice::Open(const std::string& name, std::string& error) {
   };
   const int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    // An exclusive tty refuses everyone but root; the holder is named where it can be found.
-    if (errno == EBUSY) return fail(-1, PortLock::InUseText(name, PortLock::FindHolder(name, lockDirectory_).value_or(TPortHolder{})));
+    // An exclusive tty refuses everyone but root. The lock file is ours by now, so only a lock
+    // on the device can name the holder.
+    if (errno == EBUSY) return fail(-1, PortLock::InUseText(name, PortLock::FindHolder(name, "").value_or(TPortHolder{})));
     return fail(-1, "Cannot open " + name + ": " + std::strerror(errno));
   }
   if (!::isatty(fd)) return fail(fd, name + " is not a serial port.");

@@ -85,7 +85,6 @@ private:
 
   EventLoop& loop_;
   TtyCalls& calls_;
-  std::string lockDirectory_;
   PortLock lock_;  // held from Open until Close or the port's loss
   int fd_ = -1;
   EventLoop::Handle watch_ = 0;

@@ -9,6 +9,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,6 +209,45 @@ TEST(PortLock, ASecondDeviceOnTheSamePortIsRefusedAndTheFirstLetsGoOnCloseAndLos
       EXPECT_TRUE(fs::is_empty(folder.path));
     }
   }
+}
+
+// Without root, an exclusive tty already refuses the open itself; the refusal names the holder
+// all the same (here one that locks the device but writes no lock file).
+TEST(PortLock, AnExclusivePortRefusedToAnOrdinaryUserNamesItsHolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to play an ordinary user";
+  Pty pty;
+  ASSERT_FALSE(pty.slave.empty());
+  LockFolder folder;
+  ASSERT_EQ(0, ::chmod(pty.slave.c_str(), 0666));
+  ASSERT_EQ(0, ::chmod(folder.path.c_str(), 0777));
+  const int held = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(0, ::ioctl(held, TIOCEXCL));
+  ASSERT_EQ(0, ::flock(held, LOCK_EX | LOCK_NB));
+  int answer[2];
+  ASSERT_EQ(0, ::pipe(answer));
+  const pid_t user = ::fork();
+  if (user == 0) {
+    std::string error = "could not become an ordinary user";
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      PollEventLoop loop;
+      TermiosSerialDevice device(loop, TtyCalls::Driver(), folder.path);
+      if (device.Open(pty.slave, error)) error = "opened";
+    }
+    const ssize_t sent = ::write(answer[1], error.data(), error.size());
+    ::_exit(sent < 0 ? 1 : 0);
+  }
+  ::close(answer[1]);
+  std::string error;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) error.append(buffer, static_cast<size_t>(n));
+  ::close(answer[0]);
+  ::waitpid(user, nullptr, 0);
+  EXPECT_EQ(pty.slave + " is in use by process " + std::to_string(::getpid()) + " (" + ThisProgram() +
+                "). Stop that program or choose another port.",
+            error);
+  EXPECT_TRUE(fs::is_empty(folder.path)) << "the refused one leaves no lock file";
+  ::close(held);
 }
 
 }  // namespace
