@@ -179,6 +179,7 @@ void TComEngine::Refuse(const std::string& logText, const std::string& message) 
 void TComEngine::Open() {
   NewTransaction();
   FTerminatedErrorOn = false;
+  FHeldForModemCommand = false;  // a request held for the old port is not the new one's
   StopAnswerTimer();
   FQuietRequired = false;
   FDroppedBytes = 0;
@@ -207,6 +208,7 @@ void TComEngine::Open() {
 }
 
 void TComEngine::Close() {
+  FHeldForModemCommand = false;
   NewTransaction();
   StopAnswerTimer();
   CancelShadow();
