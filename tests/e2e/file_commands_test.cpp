@@ -147,6 +147,12 @@ TEST_F(HartctlFiles, BadFilesAreRefusedAndNothingIsWritten) {
     EXPECT_EQ(1, std::count(out.begin(), out.end(), '\n')) << out;
   }
   EXPECT_THAT(Params(0, "--list"), HasSubstr("P20 value=2 unit="));
+  // A file's own faults are found before the line is opened: no port is needed to find them.
+  int status = -1;
+  const std::string out = Ctl("params /dev/no-such-port --address 0 --load " + File("formula.csv"), &status);
+  EXPECT_EQ(1, status);
+  EXPECT_THAT(out, HasSubstr("formula.csv line 16: '=1+4' is not a number."));
+  EXPECT_THAT(out, Not(HasSubstr("port")));
 }
 
 // The instrument at address 0 is locked with the password 4711.

@@ -240,6 +240,42 @@ private slots:
     QCoreApplication::processEvents();
     QCOMPARE(prompts.Asked, QStringList{"The parameters are loaded successfully! (Loaded num: 01)"});
   }
+
+  // A file with a field that is not a number loads nothing and names its line; a value above its
+  // parameter's maximum is left out, and the window says which.
+  void AFilesBadLineIsNamed() {
+    ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    const int a = Editable(t_pvalue_single);
+    const int b = Editable(t_pvalue_single, a);
+    const auto write = [&](const QString& name, const QString& lines) {
+      QFile out(dir.filePath(name));
+      QVERIFY(out.open(QIODevice::WriteOnly));
+      out.write(("Parameter Identification Number;Parameter Type;Parameter Value\r\n" + lines).toUtf8());
+    };
+    const QString ok = QString("P%1;0;%2\r\n").arg(a, 2, 10, QChar('0')).arg(Item(a).MinValue() + 1);
+    const QString high = QString("P%1;0;%2\r\n").arg(b, 2, 10, QChar('0')).arg(Item(b).MaxValue() + 1);
+    write("bad.csv", ok + QString("P%1;0;2.5O\r\n").arg(b, 2, 10, QChar('0')));
+    write("high.csv", ok + high);
+    const float beforeA = Item(a).Value(), beforeB = Item(b).Value();
+    TDeviceIdentData identity;
+    TParameters_Frame frame;
+    frame.SetDeviceInfo(&identity);
+    frame.SetParameterHolder(&holder);
+
+    QVERIFY(!frame.LoadParamFromFileExecute(dir.filePath("bad.csv")));
+    QCoreApplication::processEvents();
+    QCOMPARE(prompts.Asked.last(), "The parameters failed to load!\r\nCheck the file!\r\n" + dir.filePath("bad.csv") +
+                                       " line 3: '2.5O' is not a number.");
+    QCOMPARE(Item(a).Value(), beforeA);
+
+    prompts.Asked.clear();
+    frame.LoadParamFromFileExecute(dir.filePath("high.csv"));
+    QCoreApplication::processEvents();
+    QVERIFY(prompts.Asked.last().startsWith(dir.filePath("high.csv") + " line 3: '"));
+    QVERIFY(prompts.Asked.last().contains("is above the maximum"));
+    QCOMPARE(Item(b).Value(), beforeB);
+  }
 };
 
 QTEST_MAIN(ParametersFrameTest)
