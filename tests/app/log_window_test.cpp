@@ -67,7 +67,12 @@ private slots:
     prompts.Answers = {pb_Yes, pb_OK};
     log->SaveToFile();
     QVERIFY(Drive(loop, [&] { return prompts.Asked.contains(QStringLiteral("Save successful.")); }, 100));
-    QVERIFY(prompts.Asked.contains(QStringLiteral("The file already exists!\r\nOverwrite?")));
+    bool namedTheFile = false;  // the overwrite question names the file it would replace
+    for (const QString& asked : prompts.Asked)
+      namedTheFile = namedTheFile || (asked.startsWith(QStringLiteral("The file already exists!\r\n")) &&
+                                      asked.contains(QStringLiteral("exchange.txt")) &&
+                                      asked.endsWith(QStringLiteral("Overwrite?")));
+    QVERIFY(namedTheFile);
     QFile saved(file + ".txt");
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray text = saved.readAll();

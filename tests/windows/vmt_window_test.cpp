@@ -3,6 +3,7 @@
 // and the offending row selected), written, and read back; several rows delete as selected; a
 // table file round-trips and a failed save says so.
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
@@ -176,7 +177,11 @@ private slots:
     prompts.FileNames.push_back(QString());
     frame.SaveButton()->click();
     QVERIFY(demo->Drive([&] { return prompts.FileNames.empty(); }));
-    QVERIFY(prompts.Asked.contains("The file already exists!\r\nOverwrite?"));
+    bool namedTheFile = false;  // the overwrite question names the file it would replace
+    for (const QString& asked : prompts.Asked)
+      namedTheFile = namedTheFile || (asked.startsWith("The file already exists!\r\n") &&
+                                      asked.contains(QFileInfo(path).fileName()) && asked.endsWith("Overwrite?"));
+    QVERIFY(namedTheFile);
 
     const QString blocked = dir.filePath("blocked.lin");
     QVERIFY(QDir().mkpath(blocked));
