@@ -67,7 +67,7 @@ private slots:
     prompts.Answers = {pb_Yes, pb_OK};
     log->SaveToFile();
     QVERIFY(Drive(loop, [&] { return prompts.Asked.contains(QStringLiteral("Save successful.")); }, 100));
-    QVERIFY(prompts.Asked.contains(QStringLiteral("The file already exists!\r\nOverwrite?")));
+    QVERIFY(prompts.Asked.contains("The file already exists!\r\n" + file + ".txt\r\nOverwrite?"));  // named
     QFile saved(file + ".txt");
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray text = saved.readAll();
