@@ -176,7 +176,7 @@ private slots:
     prompts.FileNames.push_back(QString());
     frame.SaveButton()->click();
     QVERIFY(demo->Drive([&] { return prompts.FileNames.empty(); }));
-    QVERIFY(prompts.Asked.contains("The file already exists!\r\nOverwrite?"));
+    QVERIFY(prompts.Asked.contains("The file already exists!\r\n" + path + "\r\nOverwrite?"));  // named
 
     const QString blocked = dir.filePath("blocked.lin");
     QVERIFY(QDir().mkpath(blocked));
