@@ -5,14 +5,16 @@
 // sprinkled in: every minute one instrument (in turn over the lines) goes silent, answers busy,
 // with a wrong check byte, with noise before its preambles, with a byte lost or late, for a few
 // answers; every two hours one line loses its port for a minute, after which its engine is opened
-// again and polling restarted, as the user does when the modem is back.
+// again and polling restarted, as the user does when the modem is back. The polling limit of the
+// networks (three hours by default) is set beyond the day, as `hartctl poll` does for a run
+// without an end.
 //
 // The question is whether anything builds up over a long run: the resident memory of the process
 // and its open descriptors after the first hour and at the end (they should be within a few
 // percent of each other), beside the transactions made and the polling errors seen.
 //
-// Counters: rss_1h_kib, rss_24h_kib, rss_growth_pct, fds_1h, fds_24h, transactions, errors,
-// port_losses, cpu_s.
+// Counters: rss_1h_kib, rss_12h_kib, rss_24h_kib, rss_growth_pct, fds_1h, fds_24h, transactions (all day),
+// tx_first_hour and tx_last_hour (polling kept its pace), errors, port_losses, cpu_s.
 #include "polling_bench_support.h"
 
 #include "core/virtual_event_loop.h"
@@ -79,9 +81,9 @@ struct LoggedLine {
 };
 
 void BM_TenLinesPolledForADay(benchmark::State& state) {
-  long rssHour = 0, rssEnd = 0;
+  long rssHour = 0, rssHalf = 0, rssEnd = 0;
   int fdsHour = 0, fdsEnd = 0, errors = 0, losses = 0;
-  double transactions = 0, cpuSeconds = 0;
+  double transactions = 0, firstHour = 0, lastHour = 0, cpuSeconds = 0;
   for (auto _ : state) {
     VirtualEventLoop loop;
     TNodeNetworkSettingsHolder settings;  // the defaults
@@ -99,6 +101,7 @@ void BM_TenLinesPolledForADay(benchmark::State& state) {
       return true;
     }, 600000);
     for (auto& l : lines) {
+      l.Line->Net->FPollingGlobalMaxTimerValue = static_cast<std::uint32_t>(2 * kRunMs / 1000);
       ShowEveryMeasWindow(*l.Line->Net);
       l.Line->Net->OnPollingDeviceError = [&](THARTNetwork&, const std::string&, int) { ++errors; };
       l.Line->Net->DevicesPollingOn_ATMeasWindowMode();
@@ -123,20 +126,27 @@ void BM_TenLinesPolledForADay(benchmark::State& state) {
       });
     });
 
-    std::vector<std::size_t> writesBefore;
-    for (auto& l : lines) writesBefore.push_back(l.Line->Wire->WriteCount());
+    const auto writes = [&] {
+      double n = 0;
+      for (auto& l : lines) n += static_cast<double>(l.Line->Wire->WriteCount());
+      return n;
+    };
+    const double atStart = writes();
     const double cpuBefore = ProcessCpuSeconds();
     loop.Advance(kHourMs);
     rssHour = ResidentKiB();
     fdsHour = OpenDescriptors();
-    loop.Advance(kRunMs - kHourMs);
+    firstHour = writes() - atStart;
+    loop.Advance(kRunMs / 2 - kHourMs);
+    rssHalf = ResidentKiB();
+    loop.Advance(kRunMs / 2 - kHourMs);
+    const double beforeLastHour = writes();
+    loop.Advance(kHourMs);
+    lastHour = writes() - beforeLastHour;
     rssEnd = ResidentKiB();
     fdsEnd = OpenDescriptors();
     cpuSeconds = ProcessCpuSeconds() - cpuBefore;
-
-    transactions = 0;
-    for (int i = 0; i < kLines; ++i)
-      transactions += static_cast<double>(lines[i].Line->Wire->WriteCount() - writesBefore[i]);
+    transactions = writes() - atStart;
     loop.StopTimer(faultTimer);
     loop.StopTimer(lossTimer);
     for (auto& l : lines) l.Line->Net->DevicesPollingStop();
@@ -145,11 +155,14 @@ void BM_TenLinesPolledForADay(benchmark::State& state) {
     TDevWindowFactories::Clear();
   }
   state.counters["rss_1h_kib"] = static_cast<double>(rssHour);
+  state.counters["rss_12h_kib"] = static_cast<double>(rssHalf);
   state.counters["rss_24h_kib"] = static_cast<double>(rssEnd);
   state.counters["rss_growth_pct"] = rssHour > 0 ? 100.0 * static_cast<double>(rssEnd - rssHour) / static_cast<double>(rssHour) : 0;
   state.counters["fds_1h"] = fdsHour;
   state.counters["fds_24h"] = fdsEnd;
   state.counters["transactions"] = transactions;
+  state.counters["tx_first_hour"] = firstHour;
+  state.counters["tx_last_hour"] = lastHour;
   state.counters["errors"] = errors;
   state.counters["port_losses"] = losses;
   state.counters["cpu_s"] = cpuSeconds;
