@@ -28,44 +28,14 @@ constexpr int kLines = 10;
 constexpr int kInstrumentsPerLine = 15;
 constexpr std::int64_t kPollingMs = 600000;
 
-struct Line {
-  SimLine Sim;
-  SimWire* Wire = nullptr;
-  std::unique_ptr<TComEngine> Engine;
-  std::unique_ptr<THARTNetwork> Net;
-};
-
-std::unique_ptr<Line> MakeLine(VirtualEventLoop& loop, int lineIndex, const TNodeNetworkSettingsHolder& settings) {
-  auto line = std::make_unique<Line>();
-  for (int a = 0; a < kInstrumentsPerLine; ++a) {
-    SimIdentity id;
-    id.ManufacturerID = kSimMakerManufacturer;
-    id.DeviceType = SimMakerDeviceType(SimMakerModel::UE500);
-    id.DeviceID = static_cast<std::uint32_t>(0x100000 + lineIndex * 0x100 + a);
-    id.PollingAddress = static_cast<std::uint8_t>(a);
-    line->Sim.Add(std::make_unique<SimMakerInstrument>(SimMakerModel::UE500, id));
-  }
-  auto wire = std::make_unique<SimWire>(loop, line->Sim);
-  line->Wire = wire.get();
-  line->Wire->SetPacing(SimWire::TPacing::Paced);
-  line->Engine = std::make_unique<TComEngine>(loop, std::move(wire));
-  line->Engine->SetPort("sim");
-  settings.ApplyToEngine(*line->Engine);
-  line->Engine->Open();
-  line->Net = std::make_unique<THARTNetwork>(loop, lineIndex + 1);
-  line->Net->SetComEngine(line->Engine.get());
-  line->Net->FOnlyFirstDetect = false;
-  return line;
-}
-
 void BM_TenLinesOf15Instruments(benchmark::State& state) {
   double transactions = 0, cpuSeconds = 0;
   int errors = 0;
   for (auto _ : state) {
     VirtualEventLoop loop;
     TNodeNetworkSettingsHolder settings;  // the defaults: answers end at their last byte
-    std::vector<std::unique_ptr<Line>> lines;
-    for (int i = 0; i < kLines; ++i) lines.push_back(MakeLine(loop, i, settings));
+    std::vector<std::unique_ptr<PolledLine>> lines;
+    for (int i = 0; i < kLines; ++i) lines.push_back(MakePolledLine(loop, i, kInstrumentsPerLine, settings));
     for (auto& line : lines) line->Net->Detect(kInstrumentsPerLine - 1);
     loop.RunUntil([&] {
       for (auto& line : lines)
@@ -74,11 +44,7 @@ void BM_TenLinesOf15Instruments(benchmark::State& state) {
     }, 600000);
     for (auto& line : lines) {
       THARTNetwork& net = *line->Net;
-      for (int d = 0; d < net.DeviceCount(); ++d) {
-        TDevWindowFactories::Register(dwk_Meas, net.GetDevice_(d)->GetMeasWindowClass(),
-                                      [](TDev_HartGeneric&, const TDevWindowPlace&) { return std::make_unique<ShownWindow>(); });
-        net.ShowDeviceMeroAblak(d, {});
-      }
+      ShowEveryMeasWindow(net);
       net.OnPollingDeviceError = [&](THARTNetwork&, const std::string&, int) { ++errors; };
     }
     std::vector<std::size_t> writesBefore;

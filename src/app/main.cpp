@@ -1,7 +1,9 @@
 // hartdesk: the desktop program. Start options: "DEVID=0" or --devid-zero (instruments with device
 // ID 0 are addressable), "LOG_FORM_ON" or --log (the system log starts visible), --demo (a network
 // on the demo line, scanned at start), --screenshots DIR (renders the windows into PNG files), and a
-// port name (a serial device or a HART-IP line: the start network's line instead of the demo line).
+// port name (a serial device or a HART-IP line: the start network's line instead of the demo line);
+// with a start network, --poll (poll every instrument found) and --record FOLDER (record the
+// trend of every instrument found into FOLDER).
 #include "app/add_network_dialog.h"
 #include "app/app_icon.h"
 #include "app/main_window.h"
@@ -9,6 +11,7 @@
 #include "app/qt_event_loop.h"
 #include "app/screenshots.h"
 #include "app/single_instance.h"
+#include "app/start_actions.h"
 #include "core/stop_signals.h"
 
 #include <QApplication>
@@ -23,10 +26,14 @@ namespace {
 
 void Usage() {
   std::printf(
-      "Usage: hartdesk [--demo] [--log|LOG_FORM_ON] [--devid-zero|DEVID=0] [--screenshots DIR] [PORT]\n"
+      "Usage: hartdesk [--demo] [--poll] [--record FOLDER] [--log|LOG_FORM_ON] [--devid-zero|DEVID=0]\n"
+      "                [--screenshots DIR] [PORT]\n"
       "  --demo             open a network on the simulated demo line and scan it\n"
       "  PORT               open a network on this line and scan it: a serial device (/dev/ttyUSB0)\n"
       "                     or a HART-IP line (hart-ip://HOST[:PORT], hart-ip+tcp://HOST[:PORT])\n"
+      "  --poll             then poll every instrument found (measured-value windows open)\n"
+      "  --record FOLDER    then record the trend of every instrument found, each into\n"
+      "                     FOLDER/<tag>_<date>.csv, while polling\n"
       "  --log              show the system log window at start\n"
       "  --devid-zero       accept instruments that answer with device ID 0\n"
       "  --screenshots DIR  write PNG pictures of the windows into DIR and end\n");
@@ -51,6 +58,10 @@ int main(int argc, char** argv) {
       options.LogFormOn = true;
     } else if (!std::strcmp(arg, "--demo")) {
       options.Demo = true;
+    } else if (!std::strcmp(arg, "--poll")) {
+      options.Poll = true;
+    } else if (!std::strcmp(arg, "--record") && i + 1 < argc) {
+      options.RecordFolder = argv[++i];
     } else if (!std::strcmp(arg, "--screenshots") && i + 1 < argc) {
       screenshots = QString::fromLocal8Bit(argv[++i]);
     } else if (!std::strcmp(arg, "--measure-startup")) {
@@ -114,7 +125,13 @@ int main(int argc, char** argv) {
     TNodeNetworkSettingsHolder start;
     start.Assign(window.DefaultNetworkSettings());
     start.SetSelectedComPort(options.Port.empty() ? std::string(AddNetworkDialog::kDemoPort) : options.Port);
-    if (NodeListForm* form = window.CreateNetworkWith(start)) form->NodeDetectStart();
+    if (NodeListForm* form = window.CreateNetworkWith(start)) {
+      RunAfterScan(*form, options.Poll, QString::fromLocal8Bit(options.RecordFolder.c_str()));
+      form->NodeDetectStart();
+    }
   }
+  // A stop signal handled while the start-up let Qt handle its events has ended the program
+  // already: exit() did nothing then, as no loop ran.
+  if (window.QuitFinished()) return 0;
   return app.exec();
 }

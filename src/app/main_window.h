@@ -48,6 +48,8 @@ struct StartOptions {
   bool LogFormOn = false;  // "LOG_FORM_ON" / --log
   bool Demo = false;       // --demo: a network on the demo line, scanned at start
   std::string Port;        // a port named on the command line: the start network's line instead of the demo line
+  bool Poll = false;       // --poll: the start network polls every instrument it found
+  std::string RecordFolder;  // --record FOLDER: ... and records each instrument's trend there
 };
 
 class MainWindow : public QMainWindow {
@@ -113,6 +115,9 @@ public:
   // Ends the program (see above); `ask`: false for a stop signal, which nothing may hold up.
   void RequestQuit(bool ask = true);
   bool Quitting() const { return quit_ != QuitState::Running; }
+  // The quit has run (the event loop, if it runs, is ending; one that had not started yet need
+  // not start).
+  bool QuitFinished() const { return quit_ == QuitState::Done; }
   // Brings the window to the front (a second start asked for it).
   void ComeForward();
   QString VersionString() const;

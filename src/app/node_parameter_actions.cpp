@@ -69,6 +69,7 @@ void NodeParameterActions::SaveSettings() {
   const int row = SelectedMakerRow();
   if (row < 0) return;
   QPointer<NodeParameterActions> self(this);
+  // The chosen filter decides the form (a bare name gets its extension).
   AskSaveFileName(&form_, tr("Save parameters to file..."),
                   tr("Parameters list file|*.par|Parameters text list file|*.txt|*.csv file|*.csv"), QStringLiteral(".par"),
                   [self, row](const QString& name) {
@@ -85,12 +86,13 @@ void NodeParameterActions::SaveSettings() {
                         delete std::exchange(self->reading_, nullptr);
                         if (withError) return;
                         auto* editor = new ParameterEditorWindow(&self->form_.Network(), row, &self->form_);
-                        editor->SaveToFile(name);
+                        editor->SaveToFile(name);  // the device list's window says how it went
                         editor->close();
                       }, Qt::QueuedConnection);
                     };
                     if (!self->reading_->StartRead(false)) delete std::exchange(self->reading_, nullptr);
-                  });
+                  },
+                  DefaultFileName(form_.Rows().Row(row).Tag, QStringLiteral(".par")));
 }
 
 void NodeParameterActions::LoadSettings() {

@@ -55,12 +55,12 @@ bool SimWire::LineSettingsOk() const {
 
 void SimWire::SetRTS(bool on) {
   rts_ = on;
-  signals_.push_back({loop_.NowMs(), 'R', on});
+  if (KeepRecords) signals_.push_back({loop_.NowMs(), 'R', on});
 }
 
 void SimWire::SetDTR(bool on) {
   dtr_ = on;
-  signals_.push_back({loop_.NowMs(), 'D', on});
+  if (KeepRecords) signals_.push_back({loop_.NowMs(), 'D', on});
 }
 
 void SimWire::DropSend() {
@@ -77,7 +77,8 @@ int SimWire::Write(const std::uint8_t* data, int count) {
     return 0;
   }
   SetRTS(true);
-  writes_.push_back({loop_.NowMs(), SimBytes(data, data + count), rts_, dtr_});
+  ++writeCount_;
+  if (KeepRecords) writes_.push_back({loop_.NowMs(), SimBytes(data, data + count), rts_, dtr_});
   if (modem_ || LineSettingsOk()) {
     // On a paced line the instrument hears the request only once its last byte is out.
     const int requestMs = pacing_ == TPacing::Paced ? static_cast<int>(PacedOffsetMs(count)) : 0;

@@ -57,6 +57,10 @@ public:
   // Requests reach the instruments only when the port runs at the line's settings (1200 bit/s,
   // 8 data bits, odd parity, 1 stop bit); otherwise they hear noise. Tests may switch it off.
   bool RequireLineSettings = true;
+  // Writes and signal changes are kept for tests to look at; a long run switches that off and
+  // counts the writes only.
+  bool KeepRecords = true;
+  std::size_t WriteCount() const { return writeCount_; }
 
   struct SignalChange {
     std::int64_t AtMs;
@@ -111,4 +115,5 @@ private:
   std::int64_t delivered_ = 0;
   std::vector<SignalChange> signals_;
   std::vector<WriteRecord> writes_;
+  std::size_t writeCount_ = 0;
 };

@@ -407,6 +407,14 @@ void TGenTrendWindow::ContinueStart() {
   }
 }
 
+bool TGenTrendWindow::RecordTo(const QString& path) {
+  if (FRecorder.RecordingOn() || FRecorder.SavingInProgress()) return FRecorder.RecordingOn();
+  FArchiveSettingsForm->PathEdit()->setText(path);  // the settings take it from there
+  FRecorder.ArchivePathChanged();
+  ContinueStart();
+  return FRecorder.RecordingOn();
+}
+
 void TGenTrendWindow::StopRecording() {
   FRecorder.StopRecording();
   RefreshArchiveControls();

@@ -51,6 +51,9 @@ public:
 
   // ---- the actions, as the buttons and menus run them ----
   void StartRecording();
+  // Records into `path` (without the archive settings dialog); false when recording did not
+  // start (the user was told why).
+  bool RecordTo(const QString& path);
   void StopRecording();
   void SaveTrend();
   void ClearDiagram();

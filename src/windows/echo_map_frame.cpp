@@ -185,5 +185,6 @@ void EchoMapFrame::SaveToFile(const QString& fileName) {
   AskSaveFileName(this, tr("Echo Map save to file..."), tr("Echo map files|*.map|*.csv file|*.csv"), QStringLiteral(".map"),
                   [self](const QString& name) {
                     if (self) self->SaveNamed(name);
-                  });
+                  },
+                  FDeviceInfo ? DefaultFileName(FDeviceInfo->GetTag(), QStringLiteral(".map")) : QString());
 }

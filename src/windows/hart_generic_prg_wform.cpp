@@ -9,8 +9,8 @@
 #include "windows/device_waiting_form.h"
 #include "windows/engine_state_panel.h"
 #include "windows/form_rows.h"
+#include "windows/status_message.h"
 
-#include <utility>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMainWindow>
@@ -30,6 +30,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include <algorithm>
 #include <cmath>
@@ -803,6 +805,7 @@ void THARTGenericPrgWForm::SendMarked() {
   auto build = [this, address] {
     THART_Generic& d = Device();
     const auto& m = FChangedDevSettingsArray;
+    FSentIdentification = m;
     d.ClearBatchList();
     if (m[cm_PollingAddress]) {
       d.GetDeviceIdentData().SetShortAddress(static_cast<std::uint8_t>(address));
@@ -891,6 +894,7 @@ void THARTGenericPrgWForm::AnswerAccepted(int deviceIndex) {
   THART_Generic& device = Device();
   DeviceAnswer(device, true);
   if (device.GetLastFrameErrorStr() != "OK" || device.GetHARTErrorStr() != "OK!") return;
+  FWrittenInRun += WrittenBy(device.GetCmdReceived());
   switch (device.GetCmdReceived()) {
     case 6: ClearMarks({cm_PollingAddress}); break;
     case 16:
@@ -904,6 +908,23 @@ void THARTGenericPrgWForm::AnswerAccepted(int deviceIndex) {
       if (device.GetFixedCurrentModeOff()) FLoopCurrentFixed = false;
       break;
     default: break;
+  }
+}
+
+int THARTGenericPrgWForm::WrittenBy(int command) const {
+  switch (command) {
+    case 6:    // polling address
+    case 17:   // message
+    case 19:   // final assembly number
+    case 22:   // long tag
+    case 132:  // one of the maker's parameters
+      return 1;
+    case 18: {  // tag, descriptor and date: those that were sent
+      const auto& m = FSentIdentification;
+      return int(m[cm_Tag]) + int(m[cm_Descriptor]) + int(m[cm_Date]);
+    }
+    default:
+      return 0;
   }
 }
 
@@ -921,8 +942,17 @@ void THARTGenericPrgWForm::RunEnded(bool withError, bool cancelled) {
     FinishClose();
     return;
   }
+  const int written = std::exchange(FWrittenInRun, 0);
   BatchEnded(withError, cancelled, FRunStatus);
   if (FDone) return;
+  const bool send =
+      FRunStatus == sys_stat_SendSettings || FRunStatus == sys_stat_SendParams || FRunStatus == sys_stat_SendVMT;
+  if (send && !withError && !cancelled) {
+    const QString tag = Q(Device().GetTag());
+    ShowStatusMessage(this, written == 1   ? tr("1 parameter written to %1").arg(tag)
+                            : written > 1 ? tr("%1 parameters written to %2").arg(written).arg(tag)
+                                          : tr("Settings written to %1").arg(tag));
+  }
   if (FCloseAfterRun) {
     FCloseAfterRun = false;
     if (!withError && !HasChangesToSend())

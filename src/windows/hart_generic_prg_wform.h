@@ -233,6 +233,8 @@ private:
   void FinishClose();
   // A close the program's end waits for ended: closed, or kept by the user.
   void QuitAnswer(bool mayQuit);
+  // How many values the confirmed write command `command` wrote.
+  int WrittenBy(int command) const;
 
   TDev_HartGeneric& FDescriptor;
   THARTNetwork* FNetwork;
@@ -251,6 +253,8 @@ private:
   bool FReleaseRunning = false;   // the loop-current release is on the line
   bool FDone = false;
   std::function<void(bool)> FQuitAnswer;  // the program waits for this window's close
+  int FWrittenInRun = 0;                   // values the running run wrote (confirmed)
+  std::array<bool, cm_Count> FSentIdentification{};  // the marks the last Send sent
   TSystemStatus FRunStatus = sys_stat_IDLE;
   QString FDeviceStatusPanelStr;
 

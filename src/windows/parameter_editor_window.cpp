@@ -28,6 +28,7 @@
 #include "windows/parameter_rows.h"
 #include "windows/parameter_transfer.h"
 #include "windows/prompt_service.h"
+#include "windows/status_message.h"
 
 namespace {
 
@@ -238,6 +239,7 @@ void ParameterEditorWindow::SetLoadedTypeText(const QString& text, bool known) {
 bool ParameterEditorWindow::LoadedTypeMatchesTarget() const { return !FOtherTypeLoaded; }
 
 void ParameterEditorWindow::RunLoad(const QString& fileName, bool acceptOtherType) {
+  loadedName_ = fileName;
   FParameterHolder->Parameters().AllValuesChangedOKAndClearCheckedState();
   FNewParamHolderLoadedOk = false;
   FAnyError = false;
@@ -375,12 +377,13 @@ void ParameterEditorWindow::SaveFile(const QString& fileName) {
     const int written = saver.SaveToFile(name.toStdString(), true);
     saver.SetSaveLoadParameterHolder(FParameterHolder);
     TellParameterSaveResult(this, written, saver.LastErrorCodeATSave());
+    if (written > 0 && saver.LastErrorCodeATSave() == 0) ShowStatusMessage(this, tr("Saved %1").arg(QFileInfo(name).fileName()));
   };
   if (!fileName.isEmpty()) return save(fileName);
   QPointer<ParameterEditorWindow> self(this);
   AskSaveFileName(this, tr("Save parameters to file..."), tr(kParameterSaveFilter), QStringLiteral(".par"), [self, save](const QString& name) {
     if (self) save(name);
-  });
+  }, DefaultFileName(FDeviceInfo->GetTag(), QStringLiteral(".par")));
 }
 
 int ParameterEditorWindow::SaveToFile(const QString& fileName) {
@@ -396,7 +399,12 @@ int ParameterEditorWindow::SaveToFile(const QString& fileName) {
   TParameterSaveAndLoader& saver = FParameterSaveAndLoader;
   saver.SetSaveLoadParameterHolder(FParameterHolder);
   const int written = saver.SaveToFile(fileName.toStdString(), true);
-  TellParameterSaveResult(this, written, saver.LastErrorCodeATSave());
+  // The quick save's window goes at once: the window that asked for it says how it went.
+  QWidget* owner = parentWidget() ? parentWidget() : this;
+  if (written > 0 && saver.LastErrorCodeATSave() == 0)
+    ShowStatusMessage(owner, tr("Saved %1").arg(QFileInfo(fileName).fileName()));
+  else
+    TellParameterSaveResult(owner, written, saver.LastErrorCodeATSave());
   return written;
 }
 
@@ -472,6 +480,11 @@ void ParameterEditorWindow::DownloadFinished(bool runError) {
   SetPanel(3, QString());
   UpdateButtons();
   emit DownloadEnded(!withError);
+  if (!withError)
+    ShowStatusMessage(quickDone_ && parentWidget() ? parentWidget() : this,
+                      tr("%1 parameters written to %2 from %3")
+                          .arg(transfer_->Marked() - refused)
+                          .arg(Q(FDeviceInfo->GetTag()), QFileInfo(loadedName_).fileName()));
   if (quickDone_) {
     std::exchange(quickDone_, nullptr)(!withError);
     if (!withError) close();

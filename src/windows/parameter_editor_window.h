@@ -103,6 +103,7 @@ private:
   TDeviceIdentData FOwnIdentity;
   TParameterHolder* FParameterHolder = nullptr;
   TDeviceIdentData* FDeviceInfo = nullptr;
+  QString loadedName_;  // the file last loaded
   TParameterSaveAndLoader FParameterSaveAndLoader;
   std::unique_ptr<TParameterTransfer> transfer_;
   ParameterListFrame* FParameterList_Frm = nullptr;

@@ -413,7 +413,7 @@ void VMTListFrame::SaveToFile(const QString& fileName) {
   QPointer<VMTListFrame> self(this);
   AskSaveFileName(this, tr("Save VMT list to file..."), tr(kSaveFilter), QStringLiteral(".lin"), [self](const QString& name) {
     if (self) self->SaveNamed(name);
-  });
+  }, FDeviceInfo ? DefaultFileName(FDeviceInfo->GetTag(), QStringLiteral(".lin")) : QString());
 }
 
 // ---- popup and keys ----

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 
@@ -62,6 +63,36 @@ private slots:
     QCOMPARE(QString::fromStdString(form->Rows().Row(1).Tag), QString("NEWTAG"));
     QVERIFY(form->DetectAction()->isEnabled());
     QVERIFY(form->DeviceSettingsAction()->isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // After "Send" the window's status bar says what was written, and where.
+  void theStatusBarSaysWhatASendWrote() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    TProgramSettings settings;
+    MainWindow window(loop, settings, StartOptions{});
+    NodeListForm* form = ScannedDemoNetwork(window, loop, 1);
+    QVERIFY(form);
+    form->Table()->setCurrentIndex(form->Table()->model()->index(1, 0));
+    form->DeviceSettingsAction()->trigger();
+    TDev_HartGeneric* slot = form->Network().GetDevice_(1);
+    THARTGenericPrgWForm* prog = ProgWindowOf(slot->GetProgWindow());
+    QVERIFY(prog);
+    QVERIFY(Drive(loop, [&] { return form->Network().IsSystemIdle() && !prog->AblakTiltva(); }));
+    QStatusBar* bar = prog->findChild<QStatusBar*>();
+    QVERIFY(bar);
+    prog->Fields().Tag->selectAll();
+    QTest::keyClicks(prog->Fields().Tag, "TK-9");
+    prog->Fields().Descriptor->selectAll();
+    QTest::keyClicks(prog->Fields().Descriptor, "CHECKED 2026");
+    QVERIFY(prog->SendButton()->isEnabled());
+    QTest::mouseClick(prog->SendButton(), Qt::LeftButton);
+    QVERIFY(Drive(loop, [&] { return form->Network().IsSystemIdle() && !prog->AblakTiltva(); }));
+    QCOMPARE(prompts.Asked.size(), 1);  // "Are you sure upload ...?" (answered Yes)
+    QCOMPARE(bar->currentMessage(), QString("2 parameters written to TK-9"));
+    prog->close();
+    QVERIFY(Drive(loop, [&] { return !slot->GetProgWindow(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 };

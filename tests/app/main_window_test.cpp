@@ -105,6 +105,50 @@ private slots:
     QVERIFY(!window.DefaultNetworkSettings().EndAnswerAtLastByte());
   }
 
+  // The settings file follows changes within a second and is written at most once a second: a
+  // program that is killed loses at most the last second.
+  void SettingsAreWrittenWithinASecondOfAChange() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    TProgramSettings settings;
+    const QString file = QString::fromStdString(settings.FileName());
+    QFile::remove(file);
+    MainWindow window(loop, settings, StartOptions{});
+    window.show();
+    Drive(loop, [] { return false; }, 1500);  // whatever the showing wrote
+    const auto read = [&](const char* section, const char* key) {
+      IniFile ini(file.toStdString());
+      ini.Load();
+      return QString::fromStdString(ini.ReadString(section, key));
+    };
+
+    window.move(window.pos() + QPoint(40, 30));
+    window.resize(900, 500);
+    QVERIFY(window.SetLanguage(QStringLiteral("de")));
+    PromptService::RememberFolder(FileDialogRequest{true, {}, "Parameters list file (*.par)", {}, nullptr, {}},
+                                  QDir::tempPath() + "/plant/LT-101.par");
+    const QString geometry = QString::fromLatin1(window.saveGeometry().toBase64());
+    Drive(loop, [] { return false; }, 900);
+    QVERIFY(read("MainForm", "Language") != "de");  // not yet: changes ride together
+    Drive(loop, [] { return false; }, 150);
+    QCOMPARE(read("MainForm", "Language"), "de");
+    QCOMPARE(read("MainForm", "Window_Geometry"), geometry);
+    QCOMPARE(read("LastFolders", "par"), QDir::tempPath() + "/plant");
+
+    // Dragged for three seconds: at most one write a second.
+    const int writesBefore = window.SettingsWriter().Writes();
+    for (int t = 0; t < 3000; t += 10) {
+      window.move(window.pos() + QPoint(1, 0));
+      QCoreApplication::processEvents();
+      loop.Advance(10);
+    }
+    Drive(loop, [] { return false; }, 1100);
+    const int writes = window.SettingsWriter().Writes() - writesBefore;
+    QVERIFY2(writes >= 3 && writes <= 4, qPrintable(QString::number(writes)));
+    QCOMPARE(read("MainForm", "Window_Geometry"), QString::fromLatin1(window.saveGeometry().toBase64()));
+    QVERIFY(window.SetLanguage(QStringLiteral("en")));
+  }
+
   void AnUnwritableSettingsFolderIsReportedAndTheProgramRuns() {
     ScriptedPrompts prompts;
     VirtualEventLoop loop;

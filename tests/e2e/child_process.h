@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <poll.h>
+#include <sys/syscall.h>
 
 #include <string>
 #include <vector>
@@ -69,6 +70,18 @@ public:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   pid_t Pid() const { return pid_; }
+  // Waits at most `timeoutMs` for the child to end: its exit status, -1 when it did not exit
+  // normally, -2 when it is still running.
+  int WaitFor(int timeoutMs) {
+    if (pid_ <= 0) return -1;
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));  // readable once the child ended
+    if (fd < 0) return -1;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, timeoutMs);
+    close(fd);
+    if (ready <= 0) return -2;
+    return Wait();
+  }
   // Sends `signal` (the child keeps running until it ends by itself).
   void Signal(int signal) {
     if (pid_ > 0) kill(pid_, signal);
