@@ -90,7 +90,9 @@ private slots:
     QTest::mouseClick(prog->SendButton(), Qt::LeftButton);
     QVERIFY(Drive(loop, [&] { return form->Network().IsSystemIdle() && !prog->AblakTiltva(); }));
     QCOMPARE(prompts.Asked.size(), 1);  // "Are you sure upload ...?" (answered Yes)
-    QCOMPARE(bar->currentMessage(), QString("2 parameters written to TK-9"));
+    // Tag and descriptor, and on a HART 7 instrument the long tag written with the tag.
+    const int written = slot->GetDeviceHARTEngine().IsHART7Device() ? 3 : 2;
+    QCOMPARE(bar->currentMessage(), QString("%1 parameters written to TK-9").arg(written));
     prog->close();
     QVERIFY(Drive(loop, [&] { return !slot->GetProgWindow(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
