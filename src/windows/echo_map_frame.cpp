@@ -176,7 +176,7 @@ void EchoMapFrame::SaveNamed(const QString& name) {
   FEchomapSaveAndLoader.SetDeviceInfo(FDeviceInfo);
   FEchomapSaveAndLoader.SaveToFile(name.toStdString(), true);
   FEchomapSaveAndLoader.SetSavingEchomapHolder(nullptr);
-  TellIfSaveFailed(this, FEchomapSaveAndLoader.LastErrorCodeATSave());
+  TellSaveResult(this, FEchomapSaveAndLoader.LastErrorCodeATSave(), name);
 }
 
 void EchoMapFrame::SaveToFile(const QString& fileName) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "devices/hart_qor_gen_with_echo_map.h"
@@ -41,6 +42,7 @@ EchoMapWindow::EchoMapWindow(THARTNetwork& network, int deviceIndex, QWidget* pa
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(split, 1);
   layout->addLayout(bottom);
+  layout->addWidget(new QStatusBar(this));  // what a save did
   QString tag;
   if (THART_QorGenWithEchoMap* maker = Instrument()) {
     frame_->SetEchoMapHolder(&maker->GetEchoMapHolder());

@@ -10,6 +10,7 @@
 #include "data/files/file_result_codes.h"
 #include "shell/file_dialog_memory.h"
 #include "windows/prompt_service.h"
+#include "windows/status_message.h"
 
 QString QtFileFilter(const QString& programFilter) {
   const QStringList parts = programFilter.split('|');
@@ -94,8 +95,11 @@ void AskLoadFileName(QWidget* parent, const QString& title, const QString& filte
                                         });
 }
 
-void TellIfSaveFailed(QWidget* parent, int code) {
-  if (code == FileResult::Ok) return;
+void TellSaveResult(QWidget* parent, int code, const QString& fileName) {
+  if (code == FileResult::Ok) {
+    ShowStatusMessage(parent, QObject::tr("Saved %1").arg(QFileInfo(fileName).fileName()));
+    return;
+  }
   PromptService::Instance().Tell(PromptKind::Error,
                                  QString::fromStdString(Format("The file could not be saved! (%d)", {code})) + "\r\n" +
                                      QString::fromStdString(FileResultText(code)),

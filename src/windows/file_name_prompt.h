@@ -29,9 +29,9 @@ QString OverwriteQuestion(const QString& fileName);
 
 void AskSaveFileName(QWidget* parent, const QString& title, const QString& filter, const QString& defaultExt,
                      std::function<void(const QString& name)> answer, const QString& defaultName = QString());
-// Tells the user that a save failed and why (nothing for result code 0); the savers write
-// atomically, so the file that was there is kept.
-void TellIfSaveFailed(QWidget* parent, int code);
+// Tells the user how a save of `fileName` ended: a failure and why (the savers write atomically,
+// so the file that was there is kept), or "Saved <name>" in the window's status bar.
+void TellSaveResult(QWidget* parent, int code, const QString& fileName);
 
 void AskLoadFileName(QWidget* parent, const QString& title, const QString& filter,
                      std::function<void(const QString& name)> answer, const QString& defaultName = QString());

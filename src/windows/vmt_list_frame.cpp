@@ -405,7 +405,7 @@ void VMTListFrame::SaveNamed(const QString& name) {
   FVMTSaveLoaders.SetDeviceInfo(FDeviceInfo);
   FVMTSaveLoaders.SaveToFile(name.toStdString(), true);
   FVMTSaveLoaders.SetSavingVMTHolder(nullptr);
-  TellIfSaveFailed(this, FVMTSaveLoaders.LastErrorCodeATSave());
+  TellSaveResult(this, FVMTSaveLoaders.LastErrorCodeATSave(), name);
 }
 
 void VMTListFrame::SaveToFile(const QString& fileName) {

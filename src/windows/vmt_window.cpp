@@ -1,6 +1,7 @@
 #include "windows/vmt_window.h"
 
 #include <QLabel>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "devices/hart_qor_generic.h"
@@ -16,6 +17,7 @@ VMTWindow::VMTWindow(THARTNetwork& network, int deviceIndex, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(frame_, 1);
   layout->addWidget(state_);
+  layout->addWidget(new QStatusBar(this));  // what a save did
   THART_QorGeneric* maker = Instrument();
   QString tag;
   if (maker) {

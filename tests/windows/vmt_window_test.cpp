@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -163,10 +164,12 @@ private slots:
     VMTListFrame frame(VMTListFrame::vmt_WithButtons), second(VMTListFrame::vmt_WithButtons);
     frame.SetVMTHolder(&table);
     second.SetVMTHolder(&other);
+    auto* bar = new QStatusBar(&frame);  // as in the windows that hold the frame
     const QString path = dir.filePath("tank.lin");
     frame.SaveToFile(path);
     QVERIFY(QFileInfo::exists(path));
     QVERIFY(prompts.Asked.isEmpty());
+    QCOMPARE(bar->currentMessage(), QString("Saved tank.lin"));
     second.LoadFromFile(path);
     QCOMPARE(other.GetTableSize(), 3);
     QCOMPARE(other.Items(2)->OutputValue(), 30.0f);
