@@ -127,6 +127,12 @@ THARTGenericPrgWForm::~THARTGenericPrgWForm() { Detach(); }
 
 THART_Generic& THARTGenericPrgWForm::Device() { return FDescriptor.GetDeviceHARTEngine(); }
 
+QString THARTGenericPrgWForm::InstrumentName() {
+  const QString tag = Q(Device().GetTag()).trimmed();
+  if (!tag.isEmpty()) return tag;
+  return tr("the instrument at address %1").arg(Device().GetDeviceIdentData().GetShortAddress());
+}
+
 void THARTGenericPrgWForm::BuildStatusBar() {
   auto* bar = new QStatusBar(this);
   bar->setSizeGripEnabled(false);
@@ -948,7 +954,7 @@ void THARTGenericPrgWForm::RunEnded(bool withError, bool cancelled) {
   const bool send =
       FRunStatus == sys_stat_SendSettings || FRunStatus == sys_stat_SendParams || FRunStatus == sys_stat_SendVMT;
   if (send && !withError && !cancelled) {
-    const QString tag = Q(Device().GetTag());
+    const QString tag = InstrumentName();
     ShowStatusMessage(this, written == 1   ? tr("1 parameter written to %1").arg(tag)
                             : written > 1 ? tr("%1 parameters written to %2").arg(written).arg(tag)
                                           : tr("Settings written to %1").arg(tag));

@@ -116,6 +116,8 @@ public:
   QStackedWidget* PageStack() const { return FPageStack; }
   QLabel* PageCaption() const { return FPageCaption; }
   QLabel* StatusPanel(int index) const { return FPanels[index]; }
+  // How messages name the instrument: its tag, or its polling address when it has no tag.
+  QString InstrumentName();
   DeviceWaitingForm* WaitingWindow() const { return FWaiting; }
   int PageCount() const { return static_cast<int>(FPages.size()); }
   // Selects the tree node of page `index` (of the pages in the tree).

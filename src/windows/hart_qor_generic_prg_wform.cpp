@@ -126,6 +126,7 @@ void THARTQorGenericPrgWForm::BuildParametersPage() {
   layout->setContentsMargins(0, 0, 0, 0);
   FParameters = new TParameters_Frame(page);
   FParameters->SetUserSecurityLevel(UserSecurityLevel());
+  FParameters->SetNotRead(&FNotRead);
   layout->addWidget(FParameters, 1);
   connect(FParameters, &TParameters_Frame::GetParametersGomb, this, &THARTQorGenericPrgWForm::ReadMarkedParameters);
   connect(FParameters, &TParameters_Frame::SendParametersGomb, this, &THARTQorGenericPrgWForm::WriteMarkedParameters);
@@ -324,6 +325,7 @@ void THARTQorGenericPrgWForm::ParameterChange(int number, float value, int digit
 
 void THARTQorGenericPrgWForm::ParameterEditedInView(int number) {
   if (FIgnoreEdits) return;
+  FNotRead.erase(number);  // the user's value now
   Items().SetPDwlUplCheckedState(number, true);
   Items().SetPCheckedState(number, true);
   FParameterItemChanged = true;
@@ -393,6 +395,9 @@ void THARTQorGenericPrgWForm::WindowShown() {
   if (Items().GetPValue(FHwCodeParameterIDNum, code)) HardwareCodeChanged(code);
   THART_QorGeneric& maker = Maker();
   maker.ClearBatchList();
+  FNotRead.clear();
+  for (int i = 0; i < Items().Count(); ++i)
+    if (Transferable(Items()[i])) FNotRead.insert(Items()[i].ParameterNumberID());
   const unsigned set = FAutoDownloadDeviceSettingsATFormShow;
   const bool status = set & t_dwnl_status, settings = set & t_dwnl_pr_settings;
   if (!status && !settings) return;
@@ -417,10 +422,15 @@ void THARTQorGenericPrgWForm::WindowShown() {
 
 void THARTQorGenericPrgWForm::DeviceAnswer(THART_Generic& device, bool accepted) {
   const std::uint16_t command = device.GetCmdReceived();
+  FAnsweredInRun = true;
   if (command == kCmdReadParam || command == kCmdWriteParam) {
     const int number = TakeParameterAnswer(device, accepted, Items());
     if (number >= 0) FRefusals.Note(device, number, accepted);
-    if (number >= 0 && accepted) UpdateParameterItem(number);
+    if (number >= 0 && accepted) {
+      FNotRead.erase(number);  // read, or written: the instrument holds this value
+      if (command == kCmdWriteParam) FParamsWritten.insert(number);
+      UpdateParameterItem(number);
+    }
   }
   UpdateDeviceStatusPanelFromHART_ErrANDStat();
 }
@@ -445,6 +455,9 @@ void THARTQorGenericPrgWForm::AfterParameterRead() {
 
 void THARTQorGenericPrgWForm::BatchEnded(bool withError, bool cancelled, TSystemStatus status) {
   if (std::exchange(FPasswordRun, false)) PasswordRunEnded(withError, cancelled);
+  const bool cutShort = withError || cancelled;  // the run itself did not get through
+  const std::set<int> written = std::exchange(FParamsWritten, {});
+  const bool answered = std::exchange(FAnsweredInRun, false);
   const bool firstRead = std::exchange(FFirstAutoRead, false);
   FIgnoreEdits = false;
   THART_QorGeneric& maker = Maker();
@@ -503,7 +516,64 @@ void THARTQorGenericPrgWForm::BatchEnded(bool withError, bool cancelled, TSystem
       default: break;
     }
   }
+  if (cutShort && (status == sys_stat_GETParams || status == sys_stat_ReadSettings))
+    TellNotRead();
+  else if (FNotRead.empty() && StatusPanel(3)->text() == tr("Not all parameters read"))
+    StatusPanel(3)->clear();
+  if (cutShort && wrote) {
+    FParamsWritten = written;
+    TellSendCutShort(cancelled, answered);
+    FParamsWritten.clear();
+  }
   RefreshSendEnabled();
+}
+
+void THARTQorGenericPrgWForm::TellNotRead() {
+  if (FNotRead.empty()) return;
+  for (int number : FNotRead) FParameters->UpdateParameterItemATError(number, tr("Not read"));
+  int readable = 0;
+  for (int i = 0; i < Items().Count(); ++i) readable += Transferable(Items()[i]) ? 1 : 0;
+  StatusPanel(3)->setText(tr("Not all parameters read"));
+  Tell(PromptKind::Warning,
+       tr("The reading of the parameters did not finish: %1 of %2 parameters were not read (%3).\r\nTheir values in "
+          "this window are not the instrument's; a save leaves them out. Press \"Refresh\" to read them again.")
+           .arg(FNotRead.size())
+           .arg(readable)
+           .arg(Q(ParameterNumbersText(FNotRead))));
+}
+
+void THARTQorGenericPrgWForm::TellSendCutShort(bool cancelled, bool answered) {
+  std::set<int> notWritten;
+  TParameterItems& items = Items();
+  for (int i = 0; i < items.Count(); ++i) {
+    TParameterItem& item = items[i];
+    if (!item.Used() || !item.CheckedForDownloadUpload()) continue;
+    const int number = item.ParameterNumberID();
+    if (FParamsWritten.count(number)) {
+      item.ValueChangeOKAndClearCheckedState();  // the instrument has it: not sent again
+      item.SetCheckedForDownloadUpload(false);
+      FParameters->SetRowChecked(number, false);
+    } else {
+      notWritten.insert(number);
+    }
+  }
+  if (notWritten.empty() && FParamsWritten.empty()) return;  // the universal fields alone: the error said it
+  const QString tag = InstrumentName();
+  QString text = cancelled ? tr("The sending to %1 was stopped.").arg(tag) : tr("The sending to %1 did not finish.").arg(tag);
+  if (!FParamsWritten.empty())
+    text += QStringLiteral("\r\n") + tr("Written: %1.").arg(Q(ParameterNumbersText(FParamsWritten)));
+  else if (!answered)
+    text += QStringLiteral("\r\n") + tr("Nothing was written: the instrument did not answer.");
+  else
+    text += QStringLiteral("\r\n") + tr("No parameter was confirmed as written.");
+  // The last write may have reached the instrument although its answer did not come back.
+  if (!notWritten.empty())
+    text += QStringLiteral("\r\n") + tr("Not confirmed: %1. They stay marked for the next \"Send\".")
+                                           .arg(Q(ParameterNumbersText(notWritten)));
+  if (!FParamsWritten.empty() || Maker().DeviceIsRemoteMode())
+    text += QStringLiteral("\r\n") + tr("The instrument may still be in remote programming mode: a \"Send\" that "
+                                          "gets through ends it.");
+  Tell(PromptKind::Warning, text);
 }
 
 // ---- "Send" ----
@@ -673,8 +743,9 @@ void THARTQorGenericPrgWForm::SaveSettingsToFile() {
     TParameterItems& items = self->Items();
     items.ClearAll_DownloadUploadCheckedState();
     items.CheckAllDwnlUplNotReadOnlyByGroups(ParamGroupSet({pt_Normal, pt_Info}));
-    self->FParameters->SaveParamToFileExecute(name);
-    items.ClearAll_DownloadUploadCheckedState();
+    self->FParameters->SaveMarkedToFile(name, [self] {
+      if (self) self->Items().ClearAll_DownloadUploadCheckedState();
+    });
   });
 }
 
@@ -690,7 +761,10 @@ void THARTQorGenericPrgWForm::LoadSettingsFromFile() {
     if (self->BasicAdvancedMode()) self->RefreshBasicView();
     TParameterItems& items = self->Items();
     for (int i = 0; i < items.Count(); ++i)
-      if (items[i].Used() && items[i].Checked()) items[i].SetCheckedForDownloadUpload(true);
+      if (items[i].Used() && items[i].Checked()) {
+        items[i].SetCheckedForDownloadUpload(true);
+        self->FNotRead.erase(items[i].ParameterNumberID());  // the file's value now
+      }
     self->FParameterItemChanged = true;
     self->RefreshSendEnabled();
   });

@@ -11,6 +11,7 @@
 #include "windows/hart_generic_profile_prg_wform.h"
 
 #include <functional>
+#include <set>
 
 #include "windows/parameter_transfer.h"
 
@@ -41,6 +42,10 @@ public:
   bool VMTItemSettingsChanged() const { return FVMT_ItemSettingsChanged; }
   bool LinearisationOn() const { return FVMT_LinearizalasOn; }
   bool HasChangesToSend() const override;
+  // Parameters whose value in this window is not the instrument's: not read since the window
+  // opened (a read cut short, a parameter the instrument would not give). Edited and loaded values
+  // are the user's and leave the set.
+  const std::set<int>& NotRead() const { return FNotRead; }
 
   // ---- refreshers ----
   void UpdateDeviceStatusPanelFromHART_ErrANDStat() override;
@@ -159,6 +164,11 @@ private:
   void WritePassword();
   void PasswordRunEnded(bool withError, bool cancelled);
   void AfterParameterRead();
+  // After a read that did not finish: the rows not read say so, and the user is told.
+  void TellNotRead();
+  // After a Send that did not finish: what was written, what stays marked for the next Send.
+  // `answered`: the instrument answered at least once in that run.
+  void TellSendCutShort(bool cancelled, bool answered);
 
   bool FParameterItemChanged = false;
   bool FVMT_ItemSettingsChanged = false;
@@ -169,6 +179,9 @@ private:
   TParameterRefusals FRefusals;  // of the run on the line
   bool FPasswordRun = false;  // a password write is on the line
   bool FIgnoreEdits = false;  // the opening read runs: edits do not count
+  std::set<int> FNotRead;
+  std::set<int> FParamsWritten;  // confirmed by the instrument in the running Send
+  bool FAnsweredInRun = false;
 
   TInfoBox FInfo{};
   TParameters_Frame* FParameters = nullptr;

@@ -8,6 +8,20 @@
 
 namespace {
 constexpr std::uint16_t kCmdReadParam = 131, kCmdWriteParam = 132;
+constexpr std::uint8_t kResponseBusy = 32;  // the instrument could not take the request now
+}
+
+std::string ParameterNumbersText(const std::set<int>& numbers) {
+  std::string text;
+  for (auto it = numbers.begin(); it != numbers.end();) {
+    const int first = *it;
+    int last = first;
+    while (++it != numbers.end() && *it == last + 1) last = *it;
+    if (!text.empty()) text += ", ";
+    text += Format("P%0.2d", {first});
+    if (last > first) text += Format(last == first + 1 ? ", P%0.2d" : "-P%0.2d", {last});
+  }
+  return text;
 }
 
 TParameterTransfer::TParameterTransfer(THARTNetwork& network, int deviceIndex, TParameterHolder& target)
@@ -73,15 +87,18 @@ void TParameterTransfer::TakeAnswer(THART_Generic& device, bool accepted) {
 
 void TParameterRefusals::Clear() {
   FRefused.clear();
+  FBusy.clear();
   FWriteProtected = false;
 }
 
 void TParameterRefusals::Note(const THART_Generic& device, int number, bool accepted) {
+  FBusy.erase(number);
   if (accepted) {
     FRefused.erase(number);  // taken at a repeat
     return;
   }
   FRefused.insert(number);
+  if (device.GetResponseCodes().ResponsesCMD == kResponseBusy) FBusy.insert(number);
   if (device.GetHARTErrorStr() == "INWRITE PROTECT!") FWriteProtected = true;
 }
 
@@ -89,6 +106,10 @@ std::string TParameterRefusals::Message(const std::string& again) const {
   if (FRefused.empty()) return "";
   if (FWriteProtected)
     return "The device is password protected!\r\nThe entered password is wrong, enter the correct password and try again!";
+  if (OnlyBusy())
+    return Format("The device was busy and did not take %d of the parameters (%s)!\r\nNothing needs correcting: %s "
+                  "again.",
+                  {Count(), ParameterNumbersText(FRefused), again});
   return Format("The device refused %d of the parameters!\r\nTheir status in the table tells why; correct them and %s "
                 "again.",
                 {Count(), again});

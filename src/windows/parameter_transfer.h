@@ -18,6 +18,9 @@ class THART_QorGeneric;
 // refused. The parameter number, or -1 for any other answer or a number the list lacks.
 int TakeParameterAnswer(THART_Generic& device, bool accepted, TParameterItems& items);
 
+// Parameter numbers as the user reads them, runs joined: "P10, P12, P50-P98".
+std::string ParameterNumbersText(const std::set<int>& numbers);
+
 // The parameters an instrument refused in one run. The network goes on past a refused item, so
 // the run itself ends without error: whoever wrote must ask these.
 class TParameterRefusals {
@@ -29,11 +32,14 @@ public:
   int Count() const { return static_cast<int>(FRefused.size()); }
   // A refusal said the instrument is write protected (a wrong or missing password).
   bool WriteProtected() const { return FWriteProtected; }
+  // Every refusal was the instrument being busy: nothing needs correcting.
+  bool OnlyBusy() const { return !FRefused.empty() && FBusy.size() == FRefused.size(); }
   // What the user is told ("" when nothing was refused); `again` is what to do then ("download").
   std::string Message(const std::string& again) const;
 
 private:
   std::set<int> FRefused;
+  std::set<int> FBusy;  // of FRefused, those the instrument was too busy to take
   bool FWriteProtected = false;
 };
 

@@ -15,6 +15,7 @@
 #include "windows/parameter_edit_form.h"
 #include "windows/parameter_file_prompts.h"
 #include "windows/parameter_rows.h"
+#include "windows/parameter_transfer.h"
 #include "windows/parameter_tree.h"
 #include "windows/prompt_service.h"
 
@@ -410,8 +411,46 @@ void TParameters_Frame::SaveButtonClick() {
     for (QTreeWidgetItem* row : self->tree_->Rows())
       if (TParameterItem* item = self->ItemOf(row); item && row->checkState(col_Number) == Qt::Checked)
         item->SetCheckedForDownloadUpload(true);
-    self->SaveParamToFileExecute(name);
+    self->SaveMarkedToFile(name);
   });
+}
+
+void TParameters_Frame::SaveMarkedToFile(const QString& fileName, const std::function<void()>& after) {
+  if (!FParameterHolder) return;
+  TParameterItems& items = FParameterHolder->Parameters();
+  std::set<int> notRead;
+  int marked = 0;
+  for (int i = 0; i < items.Count(); ++i) {
+    const TParameterItem& item = items[i];
+    if (!item.Used() || !item.CheckedForDownloadUpload()) continue;
+    ++marked;
+    if (FNotRead && FNotRead->count(item.ParameterNumberID())) notRead.insert(item.ParameterNumberID());
+  }
+  if (notRead.empty()) {
+    SaveParamToFileExecute(fileName);
+    if (after) after();
+    return;
+  }
+  const int read = marked - static_cast<int>(notRead.size());
+  QString question = tr("%1 of the %2 parameters to save were not read from the instrument (%3): their values here are "
+                        "not the instrument's.")
+                         .arg(notRead.size())
+                         .arg(marked)
+                         .arg(Q(ParameterNumbersText(notRead)));
+  question += QStringLiteral("\r\n") + (read > 0 ? tr("Save only the %1 parameters that were read?").arg(read)
+                                                    : tr("Nothing can be saved; press \"Refresh\" to read them first."));
+  QPointer<TParameters_Frame> self(this);
+  PromptService::Instance().Ask(
+      PromptRequest{PromptKind::Warning, question, read > 0 ? pb_Yes | pb_Cancel : pb_OK, this},
+      [self, fileName, notRead, after](int answer) {
+        if (self && answer == pb_Yes && self->FParameterHolder) {
+          TParameterItems& items = self->FParameterHolder->Parameters();
+          for (int number : notRead)
+            if (TParameterItem* item = items.GetItemByPID(number)) item->SetCheckedForDownloadUpload(false);
+          self->SaveParamToFileExecute(fileName);
+        }
+        if (self && after) after();
+      });
 }
 
 bool TParameters_Frame::SaveParamToFileExecute(const QString& fileName) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "data/files/parameter_save_and_loader.h"
 #include "data/parameters/parameter_holder.h"
@@ -69,6 +70,11 @@ public:
   void SaveButtonClick();
   // Saves the items marked for transfer to `fileName`; false when nothing was written.
   bool SaveParamToFileExecute(const QString& fileName);
+  // The parameters whose values are not the instrument's (the window keeps the set; none: all are).
+  void SetNotRead(const std::set<int>* numbers) { FNotRead = numbers; }
+  // Saves the items marked for transfer to `fileName`, then `after`. When some of them were not
+  // read the user is asked first: save only those read (the file then holds just them), or nothing.
+  void SaveMarkedToFile(const QString& fileName, const std::function<void()>& after = {});
   // "Load": asks for a name (none given), loads the file into the list and refreshes the rows.
   // True when items were taken over at once; a file of another instrument type is asked about
   // first and loaded after the answer.
@@ -119,6 +125,7 @@ private:
 
   TParameterHolder* FParameterHolder = nullptr;
   TDeviceIdentData* FDeviceInfo = nullptr;
+  const std::set<int>* FNotRead = nullptr;
   std::unique_ptr<TParameterHolderEventLinks> FLink;
   std::uint8_t FUserSecurityLevel;
   bool FGroupViewOn = true;

@@ -22,12 +22,15 @@ struct DemoNetwork {
   std::unique_ptr<SimLine> line = MakeDemoLine();
   std::unique_ptr<TComEngine> engine;
   std::unique_ptr<THARTNetwork> net;
+  SimWire* wire = nullptr;  // the engine's, to lose the line under it
   // Runs on the new network before it scans (a test's own slot factory, say).
   std::function<void(THARTNetwork&)> BeforeScan;
 
   // Scans the demo line (every address up to `lastAddress`); false when the scan did not end.
   bool Scan(int lastAddress = 15) {
-    engine = std::make_unique<TComEngine>(loop, std::make_unique<SimWire>(loop, *line));
+    auto simWire = std::make_unique<SimWire>(loop, *line);
+    wire = simWire.get();
+    engine = std::make_unique<TComEngine>(loop, std::move(simWire));
     engine->SetPort("demo");
     engine->Open();
     net = std::make_unique<THARTNetwork>(loop, 1);

@@ -8,6 +8,7 @@
 #include "devices/hart_qor_generic.h"
 #include "sim/sim_maker_instrument.h"
 #include "windows/hart_qor_generic_prg_wform.h"
+#include "windows/parameter_transfer.h"
 #include "windows/parameters_frame.h"
 #include "windows/vmt_list_frame.h"
 
@@ -55,12 +56,86 @@ private slots:
       ++compared;
     }
     QVERIFY(compared > 5);
+    QVERIFY2(window->NotRead().empty(), ParameterNumbersText(window->NotRead()).c_str());
     // What was read is no edit.
     QVERIFY(!window->HasChangesToSend());
     QVERIFY(!window->SendButton()->isEnabled());
     QCOMPARE(window->StatusPanel(2)->text(), QString("Device is unlocked"));
     QVERIFY(!window->ClearPasswordButton()->isEnabled());
     QVERIFY(prompts->Asked.isEmpty());
+  }
+
+  // The line lost in the middle of a read: the rows not read say so, the window tells how many,
+  // and a save asks before it leaves them out; the file holds only what was read.
+  void aReadCutShortIsNoCompleteSet() {
+    const int before = Sim(0).RequestCount();
+    Slot(0)->ShowDevProgWin();  // the opening read, cut short
+    auto* window = dynamic_cast<THARTQorGenericPrgWForm*>(ProgWindowOf(Slot(0)->GetProgWindow()));
+    QVERIFY(window);
+    QVERIFY(demo->Drive([&] { return Sim(0).RequestCount() >= before + 8; }));
+    demo->wire->LosePort();
+    QVERIFY(Idle(window));
+    const std::set<int> notRead = window->NotRead();
+    QVERIFY(!notRead.empty());
+    const int missing = *notRead.begin();
+    QCOMPARE(TParameters_Frame::StatusOf(window->ParameterFrame()->RowOf(missing)), QString("Not read"));
+    QVERIFY(prompts->Asked.last().startsWith("The reading of the parameters did not finish: " +
+                                             QString::number(notRead.size()) + " of "));
+    QCOMPARE(window->StatusPanel(3)->text(), QString("Not all parameters read"));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cut.par");
+    const struct {
+      int answer;
+      bool saved;
+    } cases[] = {{pb_Cancel, false}, {pb_Yes, true}};
+    for (const auto& c : cases) {
+      prompts->Asked.clear();
+      prompts->FileNames = {file};
+      prompts->Answers = {c.answer};
+      window->SaveButton()->click();
+      QVERIFY(demo->Drive([&] { return prompts->Answers.empty(); }, 1000));
+      demo->Drive([] { return false; }, 50);  // the answer is taken
+      QVERIFY(prompts->Asked.first().contains("were not read from the instrument"));
+      QVERIFY(prompts->Asked.first().contains("Save only the "));
+      QVERIFY2(QFile::exists(file) == c.saved, qPrintable(prompts->Asked.join(" # ")));
+    }
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    QVERIFY(!text.contains(QString("ID=\"%1\"").arg(missing).toUtf8()));
+    QVERIFY(text.contains("ID=\"0\""));  // read before the line went
+    // The count told is what the file holds.
+    const int items = static_cast<int>(text.count(" ID=\""));
+    QVERIFY(items > 0);
+    QVERIFY2(prompts->Asked.last().contains(QString("(Saved num: %1)").arg(items, 2, 10, QChar('0'))),
+             qPrintable(prompts->Asked.last()));
+    QVERIFY(!Items(0).GetPDwlUplCheckedState(0));  // no mark is left behind
+  }
+
+  // The line lost in the middle of a Send: the window says what was written and what was not, and
+  // what was not stays marked for the next Send.
+  void aSendCutShortSaysWhatWasWritten() {
+    THARTQorGenericPrgWForm* window = Open(0);
+    QVERIFY(window);
+    window->ParameterChange(4, 4.25f, 0);
+    window->ParameterChange(20, 5, 0);
+    window->ParameterChange(26, 20, 0);
+    prompts->Asked.clear();
+    QTest::mouseClick(window->SendButton(), Qt::LeftButton);
+    SimMakerInstrument& sim = Sim(0);
+    // P04 written and confirmed; P20 reached the instrument, but its answer never comes back.
+    QVERIFY(demo->Drive([&] { return sim.Param(20)->Value == 5.0f; }));
+    demo->wire->LosePort();
+    QVERIFY(Idle(window));
+    const QString told = prompts->Asked.last();
+    QVERIFY2(told.startsWith("The sending to the instrument at address 0 did not finish.\r\nWritten: P04.\r\nNot confirmed: P20, P26. "),
+             qPrintable(told));
+    QVERIFY(told.contains("They stay marked for the next \"Send\"."));
+    QVERIFY(told.contains("may still be in remote programming mode"));
+    QVERIFY(!Items(0).GetPDwlUplCheckedState(4) && !Items(0).GetPCheckedState(4));
+    QVERIFY(Items(0).GetPCheckedState(26));
+    QVERIFY(window->HasChangesToSend());
   }
 
   // Real, whole-number and digit-segmented parameters, and a text of the universal fields.
