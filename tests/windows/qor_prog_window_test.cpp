@@ -138,6 +138,31 @@ private slots:
     QVERIFY(window->HasChangesToSend());
   }
 
+  // A busy instrument that does not take a write: nothing needs correcting, only sending again.
+  void aBusyInstrumentIsAskedOnlyToSendAgain() {
+    THARTQorGenericPrgWForm* window = Open(0);
+    QVERIFY(window);
+    SimMakerInstrument& sim = Sim(0);
+    window->ParameterChange(20, 5, 0);
+    int before = sim.RequestCount();
+    QTest::mouseClick(window->SendButton(), Qt::LeftButton);
+    QVERIFY(Idle(window));
+    const int requests = sim.RequestCount() - before;  // into remote mode, the write, out of it
+    QCOMPARE(sim.Param(20)->Value, 5.0f);
+    prompts->Asked.clear();
+    window->ParameterChange(20, 6, 0);
+    sim.Faults.Busy = true;
+    sim.Faults.AfterAnswers = requests - 2;  // the write's answer
+    sim.Faults.Answers = 1;
+    QTest::mouseClick(window->SendButton(), Qt::LeftButton);
+    QVERIFY(Idle(window));
+    QCOMPARE(sim.Param(20)->Value, 5.0f);
+    QVERIFY2(prompts->Asked.last().startsWith("The device was busy and did not take 1 of the parameters (P20)!\r\n"
+                                              "Nothing needs correcting: send again."),
+             qPrintable(prompts->Asked.join(" # ")));
+    QVERIFY(window->HasChangesToSend());
+  }
+
   // Real, whole-number and digit-segmented parameters, and a text of the universal fields.
   void sendsChangedParametersAndReadsThemBack() {
     THARTQorGenericPrgWForm* window = Open(0);  // UE500
