@@ -290,8 +290,12 @@ void NodeListForm::WireEngine() {
   engine_->OnComEngineTerminatedError = [this](TComEngine*, const std::string&, int) {
     // The network has ended its activity already (quietly, see IsPortLost); this is the one message.
     for (int i = 0; i < 3; ++i) panels_[i]->clear();
-    Tell(int(PromptKind::Error), tr("The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the "
-                                    "communication port!"));
+    // Named, since another network's page may be the one in front.
+    Tell(int(PromptKind::Error),
+         tr("Node %1: the communication port %2 disappeared or no longer exists!\r\nCheck the Modem and / or the "
+            "communication port, then press \"Connect\" (or choose the port again in Node Settings).")
+             .arg(FMyID, 2, 10, QLatin1Char('0'))
+             .arg(Q(engine_->Port())));
     EnterModemErrorMode(true);
   };
   engine_->OnConnectingEnd = [this](TComEngine*, bool) { UpdateActions(); };

@@ -15,9 +15,24 @@ bool IsPortLostMessage(const std::string& message) {
          message == "ReadFile function failed";
 }
 
+// The log's line for a lost port: which port, what failed, and the system's own words.
+std::string PortLossText(const std::string& port, const SerialError& error) {
+  const std::string what = error.Message == "ReadFile function failed"    ? "reading failed"
+                           : error.Message == "WriteFile function failed" ? "writing failed"
+                           : error.Message == "PurgeComm function failed" ? "emptying its buffers failed"
+                                                                          : error.Message;
+  std::string text = "ComEngineError: the port " + port + " was lost (" + what + ")";
+  if (!error.SystemMessage.empty()) text += ": " + error.SystemMessage;
+  if (error.SystemCode != 0) text += Format(" (errno %d)", {error.SystemCode});
+  return text;
+}
+
 }  // namespace
 
 const char* const kLineNotQuietMessage = "The line does not go quiet (noise, another master, or a wrong bit rate?)";
+const char* const kLineLostMessage =
+    "The line is lost: its port was closed or disappeared!\r\nCheck the modem and its cable, then press \"Connect\" in "
+    "the device list (or choose the port again in Node Settings).";
 
 std::string ComStateText(TComState state) {
   switch (state) {
@@ -229,6 +244,8 @@ bool TComEngine::Send(const std::uint8_t* buffer, int count, const SecretMask& m
     if (sending) {
       Log("ERR", "Error: TX state active!");
       ErrorByDataSend("Error: TX state active!");
+    } else if (FTerminatedErrorOn) {
+      Refuse("Error: the port was lost; nothing is sent until it is opened again.", kLineLostMessage);
     } else {
       Refuse("Error: The buffer Count=0! ", "0 bytes send is impossible!");
     }
@@ -645,11 +662,11 @@ void TComEngine::PortException(const SerialError& error) {
   // The flag is set even when nobody listens, so a lost port refuses further sends.
   const bool first = !FTerminatedErrorOn;
   FTerminatedErrorOn = true;
+  if (first) FPortLossReason = error.SystemMessage;
   const LifeWatch alive = FLife.Watch();
   SetComState(cst_FAILED);
   if (!alive) return;
-  Log("ERR", Format("ComEngineError:  ComportMsg: %s, WinErrorCode: %d, WinMsg: %s",
-                    {error.Message, error.SystemCode, error.SystemMessage}));
+  Log("ERR", PortLossText(Port(), error));
   if (first) OnComEngineTerminatedError(this, "A kommunikációs port megszünt!", -1);
 }
 

@@ -34,6 +34,8 @@ std::string ComStateText(TComState state);
 // The owner's error when the repeats ended because the line never fell quiet or carried only
 // answers longer than any HART frame.
 extern const char* const kLineNotQuietMessage;
+// The owner's error for a request after the port was lost: nothing is sent until it is opened again.
+extern const char* const kLineLostMessage;
 
 class TComEngine {
 public:
@@ -91,6 +93,8 @@ public:
   std::string ComStateText() const { return ::ComStateText(FComState); }
   bool InTransaction() const { return FInTransaction; }
   bool TerminatedErrorOn() const { return FTerminatedErrorOn; }
+  // The system's words for the last loss of the port ("" when it gave none).
+  const std::string& PortLossReason() const { return FPortLossReason; }
   TLogSink* LogForm() const { return FLogForm; }
   void SetLogForm(TLogSink* log) { FLogForm = log; }
   bool DTRChangeDisabled() const { return FComPort->DTRChangeDisabled(); }
@@ -203,6 +207,7 @@ private:
   std::string FSendFailureMessage;
   std::unique_ptr<TLNK330ComPort> FComPort;
   bool FTerminatedErrorOn = false;
+  std::string FPortLossReason;
   TMyTimer FTimer;
   TComState FComState = cst_IDLE;
   std::uint8_t FRxBuffer[BufferSize] = {};

@@ -65,7 +65,7 @@ void THARTNetwork::PortLost() {
     RunSendError(kPortLostText);
   } else if (FPollingInProgress) {
     const int dev = FPollingDeviceIndex;
-    StopPolling(false);
+    StopPolling(false, "the port " + (FComEngine ? FComEngine->Port() : std::string()) + " was lost.");
     FirePollingError(kPortLostText, dev);
   }
 }

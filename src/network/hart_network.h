@@ -386,7 +386,8 @@ private:
   void PollNextStep();
   void PollEndTurn();
   void PollPause();
-  void StopPolling(bool discard);
+  // `why` goes to the log ("" when the user or the timer ended it).
+  void StopPolling(bool discard, const std::string& why = {});
   bool StartPollingMaxTimer();
   void PollingMaxTimerTick();
   bool DeviceHasMeasWindow(int index) const;

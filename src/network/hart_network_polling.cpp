@@ -293,7 +293,7 @@ void THARTNetwork::DevicesPollingStop() {
   FPollingCancelRequest = true;
 }
 
-void THARTNetwork::StopPolling(bool discard) {
+void THARTNetwork::StopPolling(bool discard, const std::string& why) {
   if (!FPollingInProgress) return;
   // The state first, the notifications after it: a listener may act on any of them.
   const int dev = FPollingDeviceIndex, cmd = FPollingCmdIndex;
@@ -317,7 +317,9 @@ void THARTNetwork::StopPolling(bool discard) {
   FLastPollingIndex = 0;
   FPollingDeviceIndex = 0;
   FPollingCmdIndex = 0;
-  if (FAktPollingGlobalMaxTimerValue == 0)
+  if (!why.empty())
+    Log("SYS", "End polling: " + why);
+  else if (FAktPollingGlobalMaxTimerValue == 0)
     Log("SYS", "End polling by MaxTime timer. (by System max. timer)");
   else
     Log("SYS", "End polling by User.");

@@ -55,7 +55,8 @@ THARTGenericPrgWForm::THARTGenericPrgWForm(TDev_HartGeneric& descriptor, QWidget
       FNetwork(dynamic_cast<THARTNetwork*>(descriptor.GetOwnerNetwork())),
       FDeviceSAddressIndex(descriptor.GetMyDevID()) {
   setWindowTitle(tr("HART Generic Device"));
-  setWindowModality(Qt::ApplicationModal);
+  // Not modal: the main window's menus and its close stay usable, so the program can always be
+  // quit (the device list keeps its own commands off while this window is open).
   setAttribute(Qt::WA_DeleteOnClose, false);
 
   FTree = new QTreeWidget(this);
@@ -862,6 +863,7 @@ void THARTGenericPrgWForm::RunProgress(const std::string& command, int step) {
 
 void THARTGenericPrgWForm::RunCancelAsked(THARTNetwork& net, bool& enabledCancel) {
   (void)enabledCancel;
+  if (FStopThenClose) return;  // asked already: the run ends now
   net.DecideLater();
   PromptService::Instance().Ask(
       PromptRequest{PromptKind::Confirmation, tr("Are you sure abort the current process?"), pb_Yes | pb_No, this},
@@ -951,6 +953,10 @@ void THARTGenericPrgWForm::RunEnded(bool withError, bool cancelled) {
   const int written = std::exchange(FWrittenInRun, 0);
   BatchEnded(withError, cancelled, FRunStatus);
   if (FDone) return;
+  if (std::exchange(FStopThenClose, false)) {
+    ReleaseLoopCurrentThenClose();
+    return;
+  }
   const bool send =
       FRunStatus == sys_stat_SendSettings || FRunStatus == sys_stat_SendParams || FRunStatus == sys_stat_SendVMT;
   if (send && !withError && !cancelled) {
@@ -1012,7 +1018,11 @@ void THARTGenericPrgWForm::changeEvent(QEvent* event) {
 }
 
 void THARTGenericPrgWForm::RequestClose() {
-  if (FDone || FClosing || FAblakTiltva) return;
+  if (FDone || FClosing || FStopThenClose || FReleaseRunning) return;
+  if (FAblakTiltva) {
+    AskStopRunThenClose();
+    return;
+  }
   if (!HasChangesToSend()) {
     ReleaseLoopCurrentThenClose();
     return;
@@ -1034,6 +1044,31 @@ void THARTGenericPrgWForm::RequestClose() {
         } else {
           self->QuitAnswer(false);
         }
+      });
+}
+
+void THARTGenericPrgWForm::AskStopRunThenClose() {
+  FClosing = true;
+  PromptService::Instance().Ask(
+      PromptRequest{PromptKind::Confirmation,
+                    tr("A command run with %1 is going on.\r\nStop it and close the window? The instrument is left in "
+                       "a safe state first (remote programming mode ended, a fixed loop current released).")
+                        .arg(InstrumentName()),
+                    pb_Yes | pb_No, this},
+      [self = QPointer<THARTGenericPrgWForm>(this)](int answer) {
+        if (!self) return;
+        self->FClosing = false;
+        if (answer != pb_Yes) {
+          self->QuitAnswer(false);
+          return;
+        }
+        if (!self->FAblakTiltva || !self->FNetwork) {  // it ended meanwhile
+          self->ReleaseLoopCurrentThenClose();
+          return;
+        }
+        self->FStopThenClose = true;
+        self->FCloseAfterRun = false;
+        self->FNetwork->CancelSingleBatch();  // ends in RunEnded, after the network's exit from remote mode
       });
 }
 
@@ -1064,17 +1099,13 @@ void THARTGenericPrgWForm::FinishClose() {
 }
 
 void THARTGenericPrgWForm::CloseForQuit(std::function<void(bool)> done) {
-  if (FDone || (!HasChangesToSend() && !FLoopCurrentFixed)) {
+  if (FDone || (!FAblakTiltva && !HasChangesToSend() && !FLoopCurrentFixed)) {
     done(true);  // nothing to ask or to undo: the window goes with its network
     return;
   }
   FQuitAnswer = std::move(done);
-  if (FClosing || FReleaseRunning) return;  // its question or release is under way
-  if (FAblakTiltva) {
-    FCloseAfterRun = true;  // the running send decides
-    return;
-  }
-  RequestClose();
+  if (FClosing || FReleaseRunning || FStopThenClose) return;  // its question, stop or release is under way
+  RequestClose();  // a running run: whether to stop it; changes: whether to send them
 }
 
 void THARTGenericPrgWForm::QuitAnswer(bool mayQuit) {

@@ -118,6 +118,9 @@ public:
   QLabel* StatusPanel(int index) const { return FPanels[index]; }
   // How messages name the instrument: its tag, or its polling address when it has no tag.
   QString InstrumentName();
+  // The user stopped the running command run to close the window (or quit): what it left undone
+  // is not to be asked about.
+  bool StoppingToClose() const { return FStopThenClose; }
   DeviceWaitingForm* WaitingWindow() const { return FWaiting; }
   int PageCount() const { return static_cast<int>(FPages.size()); }
   // Selects the tree node of page `index` (of the pages in the tree).
@@ -231,6 +234,8 @@ private:
 
   // Closing steps.
   void CloseAfterMarks();
+  // Asks whether to stop the running run; yes stops it and closes once the instrument is safe.
+  void AskStopRunThenClose();
   void ReleaseLoopCurrentThenClose();
   void FinishClose();
   // A close the program's end waits for ended: closed, or kept by the user.
@@ -253,6 +258,7 @@ private:
   bool FClosing = false;          // a close runs its steps
   bool FCloseAfterRun = false;    // close once the running command run ends
   bool FReleaseRunning = false;   // the loop-current release is on the line
+  bool FStopThenClose = false;    // the user stopped the running run to close the window
   bool FDone = false;
   std::function<void(bool)> FQuitAnswer;  // the program waits for this window's close
   int FWrittenInRun = 0;                   // values the running run wrote (confirmed)

@@ -529,7 +529,7 @@ void THARTQorGenericPrgWForm::BatchEnded(bool withError, bool cancelled, TSystem
 }
 
 void THARTQorGenericPrgWForm::TellNotRead() {
-  if (FNotRead.empty()) return;
+  if (FNotRead.empty() || StoppingToClose()) return;
   for (int number : FNotRead) FParameters->UpdateParameterItemATError(number, tr("Not read"));
   int readable = 0;
   for (int i = 0; i < Items().Count(); ++i) readable += Transferable(Items()[i]) ? 1 : 0;
@@ -558,6 +558,7 @@ void THARTQorGenericPrgWForm::TellSendCutShort(bool cancelled, bool answered) {
     }
   }
   if (notWritten.empty() && FParamsWritten.empty()) return;  // the universal fields alone: the error said it
+  if (StoppingToClose()) return;  // the user chose to go; the marks stay with the list
   const QString tag = InstrumentName();
   QString text = cancelled ? tr("The sending to %1 was stopped.").arg(tag) : tr("The sending to %1 did not finish.").arg(tag);
   if (!FParamsWritten.empty())

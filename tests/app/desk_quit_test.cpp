@@ -79,6 +79,8 @@ private slots:
     QTest::keyClicks(prog->Fields().Tag, "NEWTAG");
     programWindows << prog.data();
     prompts.Asked.clear();
+    // Nothing blocks the main window: its menus and its close reach the program.
+    QVERIFY(!QApplication::activeModalWidget());
 
     const int code = RunProgram(loop, [&] {
       if (byMenu)

@@ -79,8 +79,9 @@ private slots:
     wire->LosePort();
     QVERIFY(Drive(loop, [&] { return form->IsFormDisabledAtModemError(); }, 1000));
     QVERIFY(!Drive(loop, [&] { return prompts.Asked.size() > 1; }, 1000));
-    QCOMPARE(prompts.Asked, QStringList({QStringLiteral("The communication port disappeared or no longer exists!\r\n"
-                                                        "Check the Modem and / or the communication port!")}));
+    QCOMPARE(prompts.Asked, QStringList({"Node 00: the communication port " + QString::fromStdString(form->Engine().Port()) +
+                                         " disappeared or no longer exists!\r\nCheck the Modem and / or the communication "
+                                         "port, then press \"Connect\" (or choose the port again in Node Settings)."}));
     QVERIFY(!form->ScanningWindow()->isVisible());
     QVERIFY(!form->Network().DetectingIsProgress());
   }

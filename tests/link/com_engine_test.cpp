@@ -343,8 +343,8 @@ TEST_F(ComEngineTest, ABackgroundSendThatFailsOrIsGivenUpNeverCountsAsSent) {
   ASSERT_TRUE(SendFrame());
   loop.Advance(100);
   EXPECT_THAT(log.lines, ElementsAre("STX|OutFrame: 02 80 00 00 [82] ", "ERR|Failed to send bytes of data! Send byte: 2/5",
-                                     "ERR|ComEngineError:  ComportMsg: WriteFile function failed, WinErrorCode: 5, "
-                                     "WinMsg: Input/output error"));
+                                     "ERR|ComEngineError: the port /dev/ttyS3 was lost (writing failed): "
+                                     "Input/output error (errno 5)"));
   EXPECT_THAT(sendErrors, ElementsAre("Error: 0 byte send (@send)!"));
   EXPECT_EQ(cst_FAILED, engine->ComState());
   EXPECT_THAT(terminated, ElementsAre("A kommunikációs port megszünt!/-1"));  // the device's report came after
@@ -421,15 +421,15 @@ TEST_F(ComEngineTest, PortLossTerminatesOnceAndRefusesSendsUntilOpen) {
   device->Fail("ReadFile function failed", 5, "Input/output error");
   EXPECT_EQ(cst_FAILED, engine->ComState());
   EXPECT_THAT(terminated, ElementsAre("A kommunikációs port megszünt!/-1"));
-  EXPECT_EQ("ERR|ComEngineError:  ComportMsg: ReadFile function failed, WinErrorCode: 5, WinMsg: Input/output error",
+  EXPECT_EQ("ERR|ComEngineError: the port /dev/ttyS3 was lost (reading failed): Input/output error (errno 5)",
             log.lines.back());
   device->Fail("WriteFile function failed");
   EXPECT_EQ(1u, terminated.size());
   loop.Advance(10000);  // the answer timer was stopped: no repeats
   EXPECT_EQ(1u, device->writes.size());
 
-  EXPECT_FALSE(SendFrame());
-  EXPECT_THAT(sendErrors, ElementsAre("0 bytes send is impossible!"));
+  EXPECT_FALSE(SendFrame());  // says how to get the line back
+  EXPECT_THAT(sendErrors, ElementsAre(kLineLostMessage));
   EXPECT_FALSE(engine->ReSendLastFrame());
   EXPECT_EQ("Error: TX state active!", sendErrors.back());
   EXPECT_EQ(1u, device->writes.size());

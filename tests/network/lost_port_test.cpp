@@ -62,8 +62,10 @@ TEST_P(LostPortWhileWaiting, EndsTheActivityWithItsEndEventAndTheUsersError) {
     EXPECT_THAT(events, ElementsAre("batch end|error", "batch error:Error: " + text + "|info"));
   else if (name == "run")
     EXPECT_THAT(events, ElementsAre("run error:" + text + "|info", "run end|error"));
-  else
+  else {
     EXPECT_THAT(events, ElementsAre("polling end", "polling error:" + text + "@0"));
+    EXPECT_TRUE(LogHas("SYS", "End polling: the port sim was lost."));  // not "by User"
+  }
 
   // Once the port is back the line works again.
   events.clear();

@@ -6,6 +6,7 @@
 
 #include "data/parameters/parameter_holder.h"
 #include "devices/hart_qor_generic.h"
+#include "link/com_engine.h"
 #include "sim/sim_maker_instrument.h"
 #include "windows/hart_qor_generic_prg_wform.h"
 #include "windows/parameter_transfer.h"
@@ -136,6 +137,13 @@ private slots:
     QVERIFY(!Items(0).GetPDwlUplCheckedState(4) && !Items(0).GetPCheckedState(4));
     QVERIFY(Items(0).GetPCheckedState(26));
     QVERIFY(window->HasChangesToSend());
+
+    // Sending again while the line is lost says so, and how to get it back.
+    prompts->Asked.clear();
+    QTest::mouseClick(window->SendButton(), Qt::LeftButton);
+    QVERIFY(Idle(window));
+    QVERIFY2(prompts->Asked.join(" # ").contains(kLineLostMessage), qPrintable(prompts->Asked.join(" # ")));
+    QVERIFY(Items(0).GetPCheckedState(26));
   }
 
   // A busy instrument that does not take a write: nothing needs correcting, only sending again.
@@ -161,6 +169,38 @@ private slots:
                                               "Nothing needs correcting: send again."),
              qPrintable(prompts->Asked.join(" # ")));
     QVERIFY(window->HasChangesToSend());
+  }
+
+  // Closing or quitting while the window reads or sends asks whether to stop; "No" keeps the run
+  // going, "Yes" stops it, leaves the instrument out of remote mode and closes the window.
+  void aCloseDuringARunAsksToStopItFirst() {
+    THARTQorGenericPrgWForm* window = Open(0);
+    QVERIFY(window);
+    SimMakerInstrument& sim = Sim(0);
+    window->ParameterChange(20, 6, 0);
+    prompts->Answers = {pb_Yes};  // "Are you sure upload ...?"
+    QTest::mouseClick(window->SendButton(), Qt::LeftButton);
+    QVERIFY(demo->Drive([&] { return sim.RemoteMode(); }));
+    prompts->Answers = {pb_No};
+    window->close();
+    QVERIFY(demo->Drive([&] { return prompts->Answers.empty(); }));
+    demo->Drive([] { return false; }, 20);
+    QVERIFY(prompts->Asked.last().startsWith("A command run with the instrument at address 0 is going on."));
+    QVERIFY(window->isVisible());
+    QVERIFY(Idle(window));  // the run went on to its end
+    QCOMPARE(sim.Param(20)->Value, 6.0f);
+    // Quitting the program during a Send: stopped, the instrument out of remote mode, then gone.
+    window->ParameterChange(20, 8, 0);
+    prompts->Answers = {pb_Yes};
+    QTest::mouseClick(window->SendButton(), Qt::LeftButton);
+    QVERIFY(demo->Drive([&] { return sim.RemoteMode(); }));
+    prompts->Answers = {pb_Yes};
+    bool answered = false, mayQuit = false;
+    window->CloseForQuit([&](bool ok) { answered = true, mayQuit = ok; });
+    QVERIFY(demo->Drive([&] { return answered; }));
+    QVERIFY(mayQuit);
+    QVERIFY(window->Closed());
+    QVERIFY(demo->Drive([&] { return !sim.RemoteMode() && demo->net->IsSystemIdle(); }));
   }
 
   // Real, whole-number and digit-segmented parameters, and a text of the universal fields.

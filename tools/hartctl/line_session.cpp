@@ -19,11 +19,6 @@ void AddLineOptions(OptionParser& parser, LineOptions& options) {
 }
 
 void LineSession::StderrLog::Add_Log(const std::string& className, const std::string& message, LogClass_Type) {
-  static const std::string kReason = "WinMsg: ";
-  if (className == "ERR" && message.rfind("ComEngineError:", 0) == 0) {
-    const std::size_t at = message.find(kReason);
-    if (at != std::string::npos) PortLostReason = message.substr(at + kReason.size());
-  }
   if (Print) std::fprintf(stderr, "%-8s %s\n", className.c_str(), OneLine(message).c_str());
 }
 
@@ -36,7 +31,7 @@ LineSession::LineSession(const LineOptions& options) : options_(options) {
   engine_.SetEndAnswerAtLastByte(!options_.WaitGap);
   engine_.OnComEngineTerminatedError = [this](TComEngine*, const std::string&, int) {
     Fail("The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the communication port!" +
-         (log_.PortLostReason.empty() ? std::string() : " (" + log_.PortLostReason + ")"));
+         (engine_.PortLossReason().empty() ? std::string() : " (" + engine_.PortLossReason() + ")"));
   };
   Network.SetComEngine(&engine_);
   Network.FOnlyFirstDetect = false;  // a scan lists every instrument of the range

@@ -48,13 +48,11 @@ public:
   THARTNetwork Network{Loop, 1};
 
 private:
-  // Prints the log with --log; always keeps the reason the port was lost (a HART-IP session's
-  // end says why only there).
+  // Prints the log with --log.
   class StderrLog : public TLogSink {
   public:
     void Add_Log(const std::string& className, const std::string& message, LogClass_Type) override;
     bool Print = false;
-    std::string PortLostReason;
   };
 
   void Stop(int signal);
