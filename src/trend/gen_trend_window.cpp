@@ -359,7 +359,7 @@ void TGenTrendWindow::RefreshArchiveInfo() {
   FFileSize->setText(Q(FRecorder.FileSizeText()));
   FDiskFree->setText(Q(FRecorder.DiskFreeText()));
   FDiskFree->setStyleSheet(FRecorder.DiskFreeLow() ? "background:#ffff00" : "");
-  if (FRecorder.DiskFreeLow()) FDiskFree->setToolTip(tr(TTrendRecorder::kDiskRunningOut.c_str()));
+  if (FRecorder.DiskFreeLow()) FDiskFree->setToolTip(Q(FRecorder.DiskRunningOutText()));
   FPathEdit->setText(Q(FRecorder.AktFilePath()));
 }
 
