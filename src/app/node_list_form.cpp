@@ -414,6 +414,10 @@ void NodeListForm::WireNetwork() {
       rows_.SetCounters(devIndex, slot->GetDeviceHARTEngine().GetTxCount(), slot->GetDeviceHARTEngine().GetRxCount());
     }
   };
+  // The Status cell follows every exchange: a silent instrument says so from its first failed turn.
+  net.OnPollingDeviceUnanswered = [this](THARTNetwork&, const std::string& error, int devIndex) {
+    rows_.SetStatus(devIndex, error);
+  };
   net.OnPollingDeviceNoMoreError = [](THARTNetwork& sender, int devIndex) {
     if (TDev_HartGeneric* slot = sender.GetDevice_(devIndex)) slot->UpdateDevMeasWinErrorMode("OK!");
   };
@@ -820,7 +824,8 @@ void NodeListForm::EnterModemErrorMode(bool portVanished) {
   FHartNetworks->CancelInProgressProcess();
   FHartNetworks->TerminatedInProgressProcess();
   ReleaseAllMeasWindows();
-  FHartNetworks->CloseAllDeviceTrendAblak();
+  // The trend windows stay with their samples and record files (each says that its line is
+  // lost) and go on once polling runs again.
   FErrorModem = true;
   engine_->Close();
   UpdateActions();

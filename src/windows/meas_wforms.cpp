@@ -166,12 +166,10 @@ public:
   void HideWindow() override { FWindow->hide(); }
   bool IsWindowVisible() const override { return FWindow && FWindow->isVisible(); }
   void RefreshValues() override { FWindow->UpdateMeasValueInWindow(); }
-  void SetErrorMode(bool on) override {
-    FWindow->SetDeviceErrorModeAndRefresh(on, on && FErrorText ? FErrorText() : std::string());
+  void SetErrorMode(bool on, const std::string& text) override {
+    FWindow->SetDeviceErrorModeAndRefresh(on, on ? text : std::string());
   }
   TGenericMeasWFormGenGraphic* Window() const { return FWindow; }
-
-  std::function<std::string()> FErrorText;
 
 private:
   QPointer<TGenericMeasWFormGenGraphic> FWindow;
@@ -182,9 +180,7 @@ void RegisterOne(const char* windowClass) {
   TDevWindowFactories::Register(dwk_Meas, windowClass, [](TDev_HartGeneric& descriptor, const TDevWindowPlace& place) {
     auto* window = new T(descriptor, place);
     window->AfterCreate();
-    auto handle = std::make_unique<TMeasDevWindow>(window);
-    handle->FErrorText = [&descriptor] { return descriptor.GetDeviceHARTEngine().GetHARTErrorStr(); };
-    return handle;
+    return std::make_unique<TMeasDevWindow>(window);
   });
 }
 
