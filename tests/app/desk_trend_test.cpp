@@ -185,7 +185,7 @@ private slots:
     wire->LosePort();
     QVERIFY(Drive(loop, [&] { return form->IsFormDisabledAtModemError(); }, 5000));
     QVERIFY(!form->PollingIsOn());
-    QCOMPARE(form->TrendActions()->Window(row), trendWindow);
+    QVERIFY(form->TrendActions()->Window(row) == trendWindow);  // the same window, not a new one
     QVERIFY(trendWindow->isVisible());
     QVERIFY(trendWindow->LineNoteLabel()->isVisibleTo(trendWindow));
     QVERIFY(trendWindow->LineNoteLabel()->text().startsWith("The line is lost since "));
