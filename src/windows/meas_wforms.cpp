@@ -78,12 +78,25 @@ void THARTQorMeasWFormBase::UpdateMeasValueInWindow() {
   FCurrent->setText(Q(Format("%f mA", {block->GetCurrent()})));
   UpdateOwnFields(*block);
   if (FStatus) {
-    const QString status = Q(block->GetStatusStateInStr());
-    FStatus->setText(status);
-    FStatus->setToolTip(status);
+    FInstrumentStatus = Q(block->GetStatusStateInStr());
+    RefreshStatusField();
     FMode->setText(Q(block->GetModeStateInStr()));
   }
   ShowRelay(block->GetRelayPresent(), Q(block->GetRelayStateInStr()));
+}
+
+void THARTQorMeasWFormBase::DeviceErrorModeRefresh(bool on) {
+  TGenericMeasWFormGenGraphic::DeviceErrorModeRefresh(on);
+  if (!FStatus) return;
+  ErrorLabel()->hide();
+  RefreshStatusField();
+}
+
+void THARTQorMeasWFormBase::RefreshStatusField() {
+  const QString status =
+      DeviceErrorModeOn() && !DeviceErrorMsg().empty() ? Q(DeviceErrorMsg()).simplified() : FInstrumentStatus;
+  FStatus->setText(status);
+  FStatus->setToolTip(status);
 }
 
 THARTQorGenericMeasWForm::THARTQorGenericMeasWForm(TDev_HartGeneric& descriptor, const TDevWindowPlace& place)

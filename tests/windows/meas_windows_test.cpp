@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
 
@@ -167,23 +168,39 @@ private slots:
   }
 
   // A silent instrument is shown as such from its first unanswered turn, long before the network
-  // reports the error as persisting, and never with the text of its last good answer.
+  // reports the error as persisting, and never with the status of its last good answer: in
+  // "Status:" where the class has it, beside the LED otherwise.
+  void SilentInstrumentShowsNoAnswerFromItsFirstMissedTurn_data() {
+    QTest::addColumn<QString>("windowClass");
+    QTest::newRow("maker's") << "THARTQorUE500MeasWForm";
+    QTest::newRow("generic") << "THARTGenericMeasWForm";
+  }
   void SilentInstrumentShowsNoAnswerFromItsFirstMissedTurn() {
-    const int index = OpenAndPoll("THARTQorUE500MeasWForm");
+    QFETCH(QString, windowClass);
+    const int index = OpenAndPoll(windowClass.toStdString());
     QVERIFY(index >= 0);
     TGenericMeasWFormGenGraphic* window = Window(index);
+    const bool statusField = qobject_cast<THARTQorMeasWFormBase*>(window) != nullptr;
+    auto status = [&] {
+      if (statusField) return window->FieldText("Status:");
+      return window->ErrorLabel()->isVisibleTo(window) ? window->ErrorLabel()->text() : QString();
+    };
     QVERIFY(!window->DeviceErrorModeOn());
+    const QString answered = status();
+    QVERIFY(answered != "No answer!");
     int reported = 0;
     EventConnection errors =
         demo->net->OnPollingDeviceError.Connect([&](THARTNetwork&, const std::string&, int) { ++reported; });
     Sim(index)->Faults.Silent = true;
     QVERIFY(demo->Drive([&] { return window->DeviceErrorModeOn(); }, 120000));
     QCOMPARE(reported, 0);
-    QCOMPARE(window->DeviceErrorMsg(), std::string("No answer!"));
+    QCOMPARE(status(), QString("No answer!"));
     QCOMPARE(window->MeasurementsGroup()->toolTip(), QString("No answer!"));
     QCOMPARE(window->MeasurementsGroup()->palette().color(QPalette::Window), QColor(0xFF, 0x00, 0x00));
+    QCOMPARE(window->ErrorLabel()->isVisibleTo(window), !statusField);
     Sim(index)->Faults.Silent = false;
     QVERIFY(demo->Drive([&] { return !window->DeviceErrorModeOn(); }, 120000));
+    QCOMPARE(status(), answered);
   }
 
   void TheLevelBarLightsItsRangeMarks_data() {
