@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "devices/dev_windows.h"
 #include "sim/line_ports.h"
+#include "trend/gen_trend_window.h"
 #include "windows/device_waiting_form.h"
 #include "windows/engine_state_panel.h"
 #include "windows/prompt_service.h"
@@ -824,8 +825,10 @@ void NodeListForm::EnterModemErrorMode(bool portVanished) {
   FHartNetworks->CancelInProgressProcess();
   FHartNetworks->TerminatedInProgressProcess();
   ReleaseAllMeasWindows();
-  // The trend windows stay with their samples and record files (each says that its line is
-  // lost) and go on once polling runs again.
+  // The trend windows stay with their samples and record files, say that the line is lost and
+  // go on once polling runs again.
+  for (int i = 0; i < FHartNetworks->DeviceCount(); ++i)
+    if (TGenTrendWindow* trend = trendActions_->Window(i)) trend->LineGone();
   FErrorModem = true;
   engine_->Close();
   UpdateActions();

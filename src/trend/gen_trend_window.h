@@ -91,6 +91,9 @@ public:
   QLabel* SavedRecordsLabel() const { return FSavedRecords; }
   QLabel* DiskFreeLabel() const { return FDiskFree; }
   QScrollBar* HorizontalScroll() const { return FHScroll; }
+  // The network's port is gone (the window hears of a lost port itself; the device list tells it
+  // of a removed one): the window keeps everything and says so until polling asks again.
+  void LineGone();
   // The note over the chart about the line; hidden while the line works.
   QLabel* LineNoteLabel() const { return FLineNote; }
   bool LineLost() const { return !FLineLostAt.isEmpty(); }
@@ -112,9 +115,6 @@ private:
   void Scroll(double fraction);
   void RefreshHorizontalScroll();
   void HorizontalScrollMoved(int position);
-  // The network's port is gone: the window keeps everything and says so until polling brings
-  // samples again.
-  void LineGone();
   void LineConnectedAgain();
   void LineWorks();
   THARTNetwork* Network() const;

@@ -208,6 +208,12 @@ private slots:
     QCOMPARE(Lines("lost.csv"), 1 + all);
     QCOMPARE(Text("lost.csv").substr(0, fileAtLoss.size()), fileAtLoss);
     QVERIFY(trendWindow->SaveTrendAction()->isEnabled());
+
+    // A port the port list saw removed: the same.
+    form->SetEnableDisableFormAtModemError(false);
+    QVERIFY(form->TrendActions()->Window(row) == trendWindow);
+    QVERIFY(trendWindow->LineNoteLabel()->isVisibleTo(trendWindow));
+    QVERIFY(trendWindow->LineNoteLabel()->text().startsWith("The line is lost since "));
   }
 
   void DiagramSettingsSurviveARestart() {
