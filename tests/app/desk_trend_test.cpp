@@ -195,7 +195,13 @@ private slots:
     const std::string fileAtLoss = Text("lost.csv");
     QCOMPARE(Lines("lost.csv"), 1 + atLoss);
     QVERIFY(fileAtLoss.size() > 2 && fileAtLoss.substr(fileAtLoss.size() - 2) == "\r\n");
-    QVERIFY(trendWindow->StopAction()->isEnabled());
+    // Recording stopped and started again meanwhile: polling, which cannot start, is not offered.
+    prompts.Asked.clear();
+    trendWindow->StopAction()->trigger();
+    QVERIFY(trendWindow->SaveTrendAction()->isEnabled());
+    trendWindow->StartAction()->trigger();
+    QVERIFY(trendWindow->Recorder().RecordingOn());
+    QVERIFY(!Drive(loop, [&] { return !prompts.Asked.isEmpty(); }, 100));
 
     QVERIFY(form->TryConnectToCommunicationPort());
     QVERIFY(trendWindow->LineNoteLabel()->text().startsWith("The line was lost from "));
