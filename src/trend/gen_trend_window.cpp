@@ -357,6 +357,7 @@ void TGenTrendWindow::RefreshLastValues() {
 void TGenTrendWindow::LineGone() {
   if (LineLost()) return;
   FLineLostAt = Q(FormatTimeByPattern(LocalNow(), "hh:mm:ss"));
+  FSamples.MarkGap();
   FLineNote->setText(tr(kLineLost).arg(FLineLostAt));
   FLineNote->show();
 }

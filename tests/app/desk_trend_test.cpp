@@ -208,6 +208,10 @@ private slots:
     form->PollingAction()->trigger();
     QVERIFY(Drive(loop, [&] { return trendWindow->Samples().Count() >= atLoss + 3; }));
     QVERIFY(!trendWindow->LineNoteLabel()->isVisibleTo(trendWindow));
+    // The chart leaves the gap open: two lines, not one across it.
+    trendWindow->Chart()->FitAll();
+    trendWindow->Chart()->replot();
+    QCOMPARE(trendWindow->Chart()->Series(0)->DrawnRuns(), 2);
     trendWindow->StopAction()->trigger();
     const int all = trendWindow->Samples().Count();
     QCOMPARE(trendWindow->Recorder().SavedRecordNum(), all);
