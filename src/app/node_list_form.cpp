@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "devices/dev_windows.h"
 #include "sim/line_ports.h"
+#include "trend/gen_trend_window.h"
 #include "windows/device_waiting_form.h"
 #include "windows/engine_state_panel.h"
 #include "windows/prompt_service.h"
@@ -418,6 +419,10 @@ void NodeListForm::WireNetwork() {
       rows_.SetCounters(devIndex, slot->GetDeviceHARTEngine().GetTxCount(), slot->GetDeviceHARTEngine().GetRxCount());
     }
   };
+  // The Status cell follows every exchange: a silent instrument says so from its first failed turn.
+  net.OnPollingDeviceUnanswered = [this](THARTNetwork&, const std::string& error, int devIndex) {
+    rows_.SetStatus(devIndex, error);
+  };
   net.OnPollingDeviceNoMoreError = [](THARTNetwork& sender, int devIndex) {
     if (TDev_HartGeneric* slot = sender.GetDevice_(devIndex)) slot->UpdateDevMeasWinErrorMode("OK!");
   };
@@ -824,7 +829,10 @@ void NodeListForm::EnterModemErrorMode(bool portVanished) {
   FHartNetworks->CancelInProgressProcess();
   FHartNetworks->TerminatedInProgressProcess();
   ReleaseAllMeasWindows();
-  FHartNetworks->CloseAllDeviceTrendAblak();
+  // The trend windows stay with their samples and record files, say that the line is lost and
+  // go on once polling runs again.
+  for (int i = 0; i < FHartNetworks->DeviceCount(); ++i)
+    if (TGenTrendWindow* trend = trendActions_->Window(i)) trend->LineGone();
   FErrorModem = true;
   engine_->Close();
   UpdateActions();

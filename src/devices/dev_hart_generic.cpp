@@ -205,7 +205,7 @@ void TDev_HartGeneric::CloseDevMeasWin(bool freeIt) {
 }
 
 void TDev_HartGeneric::UpdateDevMeasWinErrorMode(const std::string& errorText) {
-  if (FMeasWindow) FMeasWindow->SetErrorMode(errorText != "OK!");
+  if (FMeasWindow) FMeasWindow->SetErrorMode(errorText != "OK!", errorText);
 }
 
 void TDev_HartGeneric::ShowDevTrendWin() {

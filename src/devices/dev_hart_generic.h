@@ -116,7 +116,7 @@ public:
   TDevWindow* ShowDevMeasWin(const TDevWindowPlace& place = {});
   // Hides the window, or frees it.
   void CloseDevMeasWin(bool freeIt = false);
-  // An open measured-value window is in error mode unless the text is "OK!".
+  // An open measured-value window is in error mode, showing the text, unless the text is "OK!".
   void UpdateDevMeasWinErrorMode(const std::string& errorText);
   void ShowDevTrendWin();
   // Hides the window, or frees it (its notifications detached first).

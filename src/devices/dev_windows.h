@@ -50,8 +50,9 @@ public:
   // ---- measured-value and trend windows ----
   // New values arrived.
   virtual void RefreshValues() {}
-  // Measured-value window: error mode on (the text of the last answer was not "OK!") or off.
-  virtual void SetErrorMode(bool /*on*/) {}
+  // Measured-value window: error mode on (the last exchange with the instrument failed; `text`
+  // says how) or off.
+  virtual void SetErrorMode(bool /*on*/, const std::string& /*text*/) {}
   // Trend window: stop sending notifications to the descriptor (before it is freed).
   virtual void DetachNotifications() {}
 

@@ -226,6 +226,10 @@ public:
       OnPollingDeviceProgress;
   Event<void(THARTNetwork& Sender, const std::string& ErrorMsg, int dev_id)> OnPollingDeviceError;
   Event<void(THARTNetwork& Sender, int dev_id)> OnPollingDeviceNoMoreError;
+  // Every exchange of a polled instrument that ended without its answer (no answer after the
+  // repeats, or another engine error), counted or reported: what the user is shown follows each
+  // one, while OnPollingDeviceError reports only the errors that persist.
+  Event<void(THARTNetwork& Sender, const std::string& ErrorMsg, int dev_id)> OnPollingDeviceUnanswered;
   Event<void(THARTNetwork& Sender)> OnPollingDeviceEnd;
   Event<void(THARTNetwork& Sender, std::uint32_t RemainingTimerValueInSec, bool Elapsed)>
       OnPollingGlobalMaxTimerProgress;

@@ -450,6 +450,8 @@ void THARTNetwork::PollError(const std::string& message) {
     if (step.Alive()) FirePollingError(message, dev);
     return;
   }
+  if (TDev_HartGeneric* slot = GetDevice_(dev)) slot->UpdateDevMeasWinErrorMode(message);
+  if (!Raise(OnPollingDeviceUnanswered, message, dev) || !step.Ok()) return;
   const int pos = FindPollEntry(dev);
   if (pos >= 0 && (!PollCountError(FPollingList[static_cast<std::size_t>(pos)], message) || !step.Ok())) return;
   if (FPollingCancelRequest)

@@ -1,5 +1,6 @@
 #include "record/trend_recorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sys/stat.h>
@@ -269,7 +270,9 @@ int TTrendRecorder::PrepareArchiveFile() {
 int TTrendRecorder::WriteArchiveRecord(int index) {
   if (!FFile.IsOpen()) return afc_ReadError;
   if (index < 0 || index >= FSamples.Count()) return afc_WriteError;
-  return FFile.WriteRecord(BuildArchiveRecord(index)) ? afc_OK : afc_CreateError;
+  const std::string record = BuildArchiveRecord(index);
+  FLastRecordBytes = static_cast<std::int64_t>(record.size());
+  return FFile.WriteRecord(record) ? afc_OK : afc_CreateError;
 }
 
 // ---- recording ----
@@ -278,7 +281,7 @@ bool TTrendRecorder::StartRecording() {
   if (FRecordingOn || FActualTrendSavingProgress) return FRecordingOn;
   if (!FSettings.WritesRecords()) return false;
   RefreshArchiveInfo();
-  if (FAktualFreeSpaceSize < ArchiveRecordSize() + FAktHeaderLength) {
+  if (FAktualFreeSpaceSize < StopLevelBytes()) {
     CloseFile();
     Message(rmt_Error, kNoSpaceToStart);
     return false;
@@ -302,7 +305,7 @@ void TTrendRecorder::StopRecording() {
 
 void TTrendRecorder::SampleAdded() {
   if (!FRecordingOn || FActualTrendSavingProgress || !FSettings.WritesRecords()) return;
-  if (FAktualFreeSpaceSize < ArchiveRecordSize() + FAktHeaderLength) {
+  if (FAktualFreeSpaceSize < StopLevelBytes()) {
     FRecordingOn = false;
     CloseFile();
     Message(rmt_Error, kNoSpaceToContinue);
@@ -479,14 +482,42 @@ void TTrendRecorder::RefreshArchiveInfo() {
     FAktualFileSize = !FAktFilePath.empty() && ::stat(FAktFilePath.c_str(), &info) == 0 ? info.st_size : -1;
   }
   FAktualFreeSpaceSize = DiskFreeBytes(FolderOfPath());
-  if (DiskFreeLow() && !FLowSpaceWarned) {
+  // Once, and only while it can still help: below the stop level the stop (or the refused start)
+  // says it all.
+  if (DiskFreeLow() && !FLowSpaceWarned && FAktualFreeSpaceSize >= StopLevelBytes()) {
     FLowSpaceWarned = true;
-    Message(rmt_Warning, kDiskRunningOut);
+    Message(rmt_Warning, DiskRunningOutText());
   }
 }
 
+double TTrendRecorder::RecordsPerSecond() const {
+  constexpr int kPaceIntervals = 60;
+  const int last = FSamples.Count() - 1;
+  if (last < 1) return 0.0;
+  const int first = std::max(0, last - kPaceIntervals);
+  // Times are whole seconds: samples within one second count as a second's worth.
+  const std::int64_t span = std::max<std::int64_t>(FSamples.Time(last) - FSamples.Time(first), 1);
+  return static_cast<double>(last - first) / static_cast<double>(span);
+}
+
+std::int64_t TTrendRecorder::RecordBytes() const { return std::max(ArchiveRecordSize(), FLastRecordBytes); }
+
 bool TTrendRecorder::DiskFreeLow() const {
-  return FAktualFreeSpaceSize >= 0 && FAktualFreeSpaceSize < 10 * ArchiveRecordSize() + FAktHeaderLength;
+  constexpr double kFewestRecords = 10;
+  const double records = std::max(kFewestRecords, RecordsPerSecond() * kLowSpaceHorizonSeconds);
+  return FAktualFreeSpaceSize >= 0 &&
+         static_cast<double>(FAktualFreeSpaceSize) < records * static_cast<double>(RecordBytes()) + FAktHeaderLength;
+}
+
+std::string TTrendRecorder::DiskRunningOutText() const {
+  const double bytesPerSecond = RecordsPerSecond() * static_cast<double>(RecordBytes());
+  if (bytesPerSecond <= 0) return kDiskRunningOut;
+  const double room = static_cast<double>(std::max<std::int64_t>(FAktualFreeSpaceSize - FAktHeaderLength, 0));
+  const long long minutes = static_cast<long long>(room / bytesPerSecond / 60.0);
+  const std::string left = minutes < 1    ? std::string("less than a minute")
+                           : minutes == 1 ? std::string("about a minute")
+                                          : Format("about %d minutes", {minutes});
+  return kDiskRunningOut + "\r\nAt the present pace the records fill the free space in " + left + ".";
 }
 
 std::string TTrendRecorder::SavedRecordsText() const {

@@ -47,6 +47,9 @@ public:
   inline static const std::string kTrendSaved = "Trend saved successfully.";
   inline static const std::string kDiskRunningOut =
       "The available free disk space is running out, please free up some space on the disk!";
+  // How far ahead the free space is checked: the user is warned while the records of this many
+  // seconds no longer fit, early enough to free space before recording has to stop.
+  static constexpr int kLowSpaceHorizonSeconds = 3600;
 
   // The message of a PrepareArchiveFile / WriteArchiveRecord code.
   static std::string CodeMessage(int code);
@@ -102,8 +105,19 @@ public:
   std::string SavedRecordsText() const;
   std::string FileSizeText() const;
   std::string DiskFreeText() const;
-  // The free space shown is below ten record estimates plus the header.
+  // The free space shown is below what the next hour of records needs (RecordsPerSecond ×
+  // RecordBytes × kLowSpaceHorizonSeconds), never less than ten records, plus the header.
   bool DiskFreeLow() const;
+  // The warning about it: kDiskRunningOut and, once the pace is known, how long the free space
+  // lasts at that pace.
+  std::string DiskRunningOutText() const;
+  // The pace of the samples (one record each while recording) over the last minute or so of
+  // samples; 0 while there are too few to tell.
+  double RecordsPerSecond() const;
+  // Bytes of one record: the longest of the estimate and the last record written.
+  std::int64_t RecordBytes() const;
+  // Below this free space recording cannot go on (one record estimate plus the header).
+  std::int64_t StopLevelBytes() const { return ArchiveRecordSize() + FAktHeaderLength; }
 
   bool RecordingOn() const { return FRecordingOn; }
   bool SavingInProgress() const { return FActualTrendSavingProgress; }
@@ -152,6 +166,7 @@ private:
   std::int64_t FAktualFileSize = -1;
   std::int64_t FAktualFreeSpaceSize = -1;
   bool FLowSpaceWarned = false;
+  std::int64_t FLastRecordBytes = 0;
 
   struct TCounters {
     int Saved, LastSaved, LastTrend;

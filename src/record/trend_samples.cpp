@@ -51,7 +51,12 @@ void TTrendSamples::Add(std::int64_t time, const std::vector<float>& values) {
   for (std::size_t s = 0; s < FValues.size(); ++s) FValues[s].push_back(s < values.size() ? values[s] : 0.0f);
 }
 
+void TTrendSamples::MarkGap() {
+  if (!FTimes.empty() && (FRunStarts.empty() || FRunStarts.back() < Count())) FRunStarts.push_back(Count());
+}
+
 void TTrendSamples::Clear() {
+  FRunStarts.clear();
   FTimes.clear();
   for (auto& series : FValues) series.clear();
 }

@@ -22,6 +22,11 @@ public:
   // One value per series (missing ones are 0, extra ones ignored).
   void Add(std::int64_t time, const std::vector<float>& values);
   void Clear();
+  // No samples could be taken for a while (the line was lost): the next sample starts a new run,
+  // which the chart does not join to the one before.
+  void MarkGap();
+  // The samples that start a run after a gap, in order.
+  const std::vector<int>& RunStarts() const { return FRunStarts; }
   void Reserve(std::size_t count);
 
   std::int64_t Time(int index) const { return FTimes[static_cast<std::size_t>(index)]; }
@@ -32,4 +37,5 @@ public:
 private:
   std::vector<std::int64_t> FTimes;
   std::vector<std::vector<float>> FValues;
+  std::vector<int> FRunStarts;
 };

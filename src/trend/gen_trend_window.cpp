@@ -69,9 +69,17 @@ TGenTrendWindow::TGenTrendWindow(TDev_HartGeneric& descriptor, std::unique_ptr<T
     FPollingLink = net->OnPollingDeviceProgress.Connect([this](THARTNetwork&, int devIndex, int, int state) {
       if (FDescriptor && devIndex == FDescriptor->GetMyDevID()) {
         UpdatePollingState(state);
+        // A request of this instrument went out: the line works again.
+        if (state != kPollStateIdle && state != kPollStatePaused && state != kPollStateEngineError) LineWorks();
         UpdateMeasValues(state);
       }
     });
+    if (TComEngine* engine = net->ComEngine()) {
+      FLineLinks += engine->OnComEngineTerminatedError.Connect([this](TComEngine*, const std::string&, int) { LineGone(); });
+      FLineLinks += engine->OnConnectingEnd.Connect([this](TComEngine*, bool connected) {
+        if (connected) LineConnectedAgain();
+      });
+    }
   }
   FSaveTimer.setInterval(0);
   connect(&FSaveTimer, &QTimer::timeout, this, &TGenTrendWindow::SaveTrendTick);
@@ -94,6 +102,7 @@ TGenTrendWindow::~TGenTrendWindow() {
 
 void TGenTrendWindow::Detach() {
   FPollingLink.Disconnect();
+  FLineLinks.DisconnectAll();
   OnUserClose = nullptr;
   FDescriptor = nullptr;
 }
@@ -188,6 +197,11 @@ void TGenTrendWindow::BuildActions() {
 
 void TGenTrendWindow::BuildPanels() {
   auto* layout = static_cast<QVBoxLayout*>(this->layout());
+  FLineNote = new QLabel;
+  FLineNote->setWordWrap(true);
+  FLineNote->setStyleSheet("background:#ffe0e0;color:#800000;border:1px solid #c00000;padding:4px");
+  FLineNote->hide();
+  layout->addWidget(FLineNote);
   auto* middle = new QHBoxLayout;
   layout->addLayout(middle, 1);
 
@@ -338,6 +352,27 @@ void TGenTrendWindow::RefreshLastValues() {
   }
 }
 
+// ---- the line ----
+
+void TGenTrendWindow::LineGone() {
+  if (LineLost()) return;
+  FLineLostAt = Q(FormatTimeByPattern(LocalNow(), "hh:mm:ss"));
+  FSamples.MarkGap();
+  FLineNote->setText(tr(kLineLost).arg(FLineLostAt));
+  FLineNote->show();
+}
+
+void TGenTrendWindow::LineConnectedAgain() {
+  if (!LineLost()) return;
+  FLineNote->setText(tr(kLineBack).arg(FLineLostAt, Q(FormatTimeByPattern(LocalNow(), "hh:mm:ss"))));
+}
+
+void TGenTrendWindow::LineWorks() {
+  if (!LineLost()) return;
+  FLineLostAt.clear();
+  FLineNote->hide();
+}
+
 // ---- archive ----
 
 void TGenTrendWindow::RefreshArchiveControls() {
@@ -359,7 +394,7 @@ void TGenTrendWindow::RefreshArchiveInfo() {
   FFileSize->setText(Q(FRecorder.FileSizeText()));
   FDiskFree->setText(Q(FRecorder.DiskFreeText()));
   FDiskFree->setStyleSheet(FRecorder.DiskFreeLow() ? "background:#ffff00" : "");
-  if (FRecorder.DiskFreeLow()) FDiskFree->setToolTip(tr(TTrendRecorder::kDiskRunningOut.c_str()));
+  if (FRecorder.DiskFreeLow()) FDiskFree->setToolTip(Q(FRecorder.DiskRunningOutText()));
   FPathEdit->setText(Q(FRecorder.AktFilePath()));
 }
 
@@ -396,7 +431,8 @@ void TGenTrendWindow::ContinueStart() {
   const bool started = FRecorder.StartRecording();
   RefreshArchiveControls();
   THARTNetwork* net = Network();
-  if (started && net && net->GetSystemStatus() == sys_stat_IDLE) {
+  // Without its line polling cannot start: the note over the chart says how to go on.
+  if (started && net && net->GetSystemStatus() == sys_stat_IDLE && !LineLost()) {
     TrendAsk(this, TTrendPromptKind::Warning, tr(kStartPolling), tpb_Yes | tpb_No, [this](int answer) {
       if (answer != tpb_Yes) return;
       if (THARTNetwork* n = Network()) {

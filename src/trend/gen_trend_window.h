@@ -40,6 +40,13 @@ public:
       "The recording is in progress now!\r\nAre you sure Exit and Cancel the current recording?";
   static inline const char* const kStartPolling =
       "The \"Polling\" mode is not active! Start now?\r\nIf you want to start later, just click on the \"No\" button!";
+  // The note over the chart while the line of the network is gone (%1: since when) and once its
+  // port is connected again (%1 to %2: the gap in the samples).
+  static inline const char* const kLineLost =
+      "The line is lost since %1: no new samples. The samples shown and the record file are kept.\n"
+      "Connect the port again (Connect in the device list) and start polling to go on.";
+  static inline const char* const kLineBack =
+      "The line was lost from %1 to %2 and is connected again: start polling to go on.";
 
   TGenTrendWindow(TDev_HartGeneric& descriptor, std::unique_ptr<TTrendModel> model, QWidget* parent = nullptr);
   ~TGenTrendWindow() override;
@@ -84,6 +91,12 @@ public:
   QLabel* SavedRecordsLabel() const { return FSavedRecords; }
   QLabel* DiskFreeLabel() const { return FDiskFree; }
   QScrollBar* HorizontalScroll() const { return FHScroll; }
+  // The network's port is gone (the window hears of a lost port itself; the device list tells it
+  // of a removed one): the window keeps everything and says so until polling asks again.
+  void LineGone();
+  // The note over the chart about the line; hidden while the line works.
+  QLabel* LineNoteLabel() const { return FLineNote; }
+  bool LineLost() const { return !FLineLostAt.isEmpty(); }
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -102,6 +115,8 @@ private:
   void Scroll(double fraction);
   void RefreshHorizontalScroll();
   void HorizontalScrollMoved(int position);
+  void LineConnectedAgain();
+  void LineWorks();
   THARTNetwork* Network() const;
   const THART_GenericMeasBlock& Block() const;
 
@@ -116,6 +131,8 @@ private:
   TTrendWinCloseSettings FCloseSettings = twcs_WinCloseMinimize;
   bool FCloseFolyamatban = false;
   EventConnection FPollingLink;
+  EventConnections FLineLinks;
+  QString FLineLostAt;  // the time the line was lost; empty while it works
 
   QWidget* FLeftPanel = nullptr;
   QWidget* FRightPanel = nullptr;
@@ -127,6 +144,7 @@ private:
   QScrollBar* FHScroll = nullptr;
   QLabel* FTrendSize = nullptr;
   QLabel* FLed = nullptr;
+  QLabel* FLineNote = nullptr;
   QLabel* FSavedRecords = nullptr;
   QLabel* FFileSize = nullptr;
   QLabel* FDiskFree = nullptr;

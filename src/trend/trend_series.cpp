@@ -70,7 +70,7 @@ QCPRange TTrendSeries::getValueRange(bool& foundRange, QCP::SignDomain, const QC
 }
 
 void TTrendSeries::draw(QCPPainter* painter) {
-  FDrawn = 0;
+  FDrawn = FDrawnRuns = 0;
   QCPAxis* keys = mKeyAxis.data();
   QCPAxis* values = mValueAxis.data();
   const int count = Count();
@@ -85,11 +85,23 @@ void TTrendSeries::draw(QCPPainter* painter) {
   auto point = [&](double key, float value) { return QPointF(keys->coordToPixel(key), values->coordToPixel(value)); };
 
   QVector<QPointF> line;
+  // Where each polyline starts in `line`: a sample that starts a run after a gap starts a new one.
+  std::vector<int> runs{0};
+  const std::vector<int>& starts = FSamples.RunStarts();
+  auto nextStart = std::upper_bound(starts.begin(), starts.end(), first);
+  // Passes the run starts up to `index`; the line breaks before it when one of them is `index`.
+  auto passGap = [&](int index) {
+    bool gap = false;
+    for (; nextStart != starts.end() && *nextStart <= index; ++nextStart) gap |= *nextStart == index;
+    if (gap && line.size() > runs.back()) runs.push_back(line.size());
+  };
   const bool thinned = last - first > 2 * columns;
   if (!thinned) {
     line.reserve(last - first);
-    for (int i = first; i < last; ++i)
+    for (int i = first; i < last; ++i) {
+      passGap(i);
       if (!std::isnan(Value(i))) line.append(point(static_cast<double>(FSamples.Time(i)), Value(i)));
+    }
   } else {
     // Per pixel column: its first, lowest, highest and last value, at the column's position.
     line.reserve(4 * columns + 2);
@@ -97,6 +109,8 @@ void TTrendSeries::draw(QCPPainter* painter) {
     for (int x = area.left(); x <= area.right() + 1 && i < last; ++x) {
       const int end = std::min(IndexAt(keys->pixelToCoord(x + 1)), last);
       if (end <= i) continue;
+      // A gap inside one column is narrower than a pixel: only one before a column breaks the line.
+      passGap(i);
       float lowest = 0, highest = 0;
       if (MinMax(i, end, lowest, highest)) {
         const double px = x;
@@ -118,7 +132,12 @@ void TTrendSeries::draw(QCPPainter* painter) {
   if (thinned) painter->setAntialiasing(false);
   painter->setPen(mPen);
   painter->setBrush(Qt::NoBrush);
-  painter->drawPolyline(line.constData(), line.size());
+  runs.push_back(line.size());
+  for (std::size_t r = 0; r + 1 < runs.size(); ++r) {
+    if (runs[r + 1] <= runs[r]) continue;
+    painter->drawPolyline(line.constData() + runs[r], runs[r + 1] - runs[r]);
+    ++FDrawnRuns;
+  }
   // Point markers and value labels only where the points stand apart.
   const bool apart = (last - first) * std::max(FScatter.size(), 4.0) <= columns;
   if (!FScatter.isNone() && apart) {

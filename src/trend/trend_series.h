@@ -21,6 +21,8 @@ public:
   // Samples were added (at the end) or all removed: the block summary follows.
   void SamplesChanged();
   int DrawnCount() const { return FDrawn; }
+  // Polylines of the last redraw: one per run of samples shown (a gap ends a run).
+  int DrawnRuns() const { return FDrawnRuns; }
 
   void setScatterStyle(const QCPScatterStyle& style) { FScatter = style; }
   const QCPScatterStyle& scatterStyle() const { return FScatter; }
@@ -52,5 +54,6 @@ private:
   QCPScatterStyle FScatter;
   bool FMarks = false;
   std::vector<std::pair<float, float>> FBlocks;  // lowest and highest value of each full block
-  int FDrawn = 0;                                // points of the last polyline
+  int FDrawn = 0;                                // points of the last redraw
+  int FDrawnRuns = 0;
 };

@@ -143,9 +143,14 @@ TGenericMeasWFormGenGraphic::TGenericMeasWFormGenGraphic(TDev_HartGeneric& descr
   FLed = new QLabel(FMeasGroup);
   FLed->setFixedSize(kLedSize, kLedSize);
   FLed->setToolTip(tr("Polling status"));
+  FErrorText = new QLabel(FMeasGroup);
+  FErrorText->setStyleSheet(QStringLiteral("font-weight: bold;"));
+  FErrorText->hide();
   FInfoCheck = new QCheckBox(tr("Show Device info window"), FMeasGroup);
   connect(FInfoCheck, &QCheckBox::toggled, this, [this](bool on) { SetDeviceInfoBoxOn(on); });
   bottom->addWidget(FLed);
+  bottom->addSpacing(6);
+  bottom->addWidget(FErrorText);
   bottom->addSpacing(6);
   bottom->addWidget(FInfoCheck);
   bottom->addStretch(1);
@@ -223,6 +228,9 @@ void TGenericMeasWFormGenGraphic::DeviceErrorModeRefresh(bool on) {
   palette.setColor(QPalette::Window, on ? QColor(0xFF, 0x00, 0x00) : QWidget::palette().color(QPalette::Button));
   FMeasGroup->setPalette(palette);
   FMeasGroup->setToolTip(on ? Q(FDeviceErrorMsg) : QString());
+  // The text of a refused answer spans lines ("Error: \r\nHART: ..."): one line here.
+  FErrorText->setText(on ? Q(FDeviceErrorMsg).simplified() : QString());
+  FErrorText->setVisible(on && !FDeviceErrorMsg.empty());
 }
 
 void TGenericMeasWFormGenGraphic::RefreshPollingState(int state) {

@@ -109,6 +109,8 @@ public:
   QGroupBox* InfoGroup() const { return FInfoGroup; }
   QGroupBox* RelayGroup() const { return FRelayGroup; }
   QCheckBox* InfoCheckBox() const { return FInfoCheck; }
+  // Beside the LED in device-error mode: what went wrong with the last exchange.
+  QLabel* ErrorLabel() const { return FErrorText; }
 
 protected:
   // A value field with its caption, in the order of the calls (before the LED row).
@@ -125,6 +127,7 @@ private:
   QFormLayout* FMeasForm;
   QLabel* FLed;
   QColor FLedColor;
+  QLabel* FErrorText;
   QCheckBox* FInfoCheck;
   QGroupBox* FInfoGroup;
   QFormLayout* FInfoForm;

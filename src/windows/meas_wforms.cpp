@@ -78,12 +78,25 @@ void THARTQorMeasWFormBase::UpdateMeasValueInWindow() {
   FCurrent->setText(Q(Format("%f mA", {block->GetCurrent()})));
   UpdateOwnFields(*block);
   if (FStatus) {
-    const QString status = Q(block->GetStatusStateInStr());
-    FStatus->setText(status);
-    FStatus->setToolTip(status);
+    FInstrumentStatus = Q(block->GetStatusStateInStr());
+    RefreshStatusField();
     FMode->setText(Q(block->GetModeStateInStr()));
   }
   ShowRelay(block->GetRelayPresent(), Q(block->GetRelayStateInStr()));
+}
+
+void THARTQorMeasWFormBase::DeviceErrorModeRefresh(bool on) {
+  TGenericMeasWFormGenGraphic::DeviceErrorModeRefresh(on);
+  if (!FStatus) return;
+  ErrorLabel()->hide();
+  RefreshStatusField();
+}
+
+void THARTQorMeasWFormBase::RefreshStatusField() {
+  const QString status =
+      DeviceErrorModeOn() && !DeviceErrorMsg().empty() ? Q(DeviceErrorMsg()).simplified() : FInstrumentStatus;
+  FStatus->setText(status);
+  FStatus->setToolTip(status);
 }
 
 THARTQorGenericMeasWForm::THARTQorGenericMeasWForm(TDev_HartGeneric& descriptor, const TDevWindowPlace& place)
@@ -166,12 +179,10 @@ public:
   void HideWindow() override { FWindow->hide(); }
   bool IsWindowVisible() const override { return FWindow && FWindow->isVisible(); }
   void RefreshValues() override { FWindow->UpdateMeasValueInWindow(); }
-  void SetErrorMode(bool on) override {
-    FWindow->SetDeviceErrorModeAndRefresh(on, on && FErrorText ? FErrorText() : std::string());
+  void SetErrorMode(bool on, const std::string& text) override {
+    FWindow->SetDeviceErrorModeAndRefresh(on, on ? text : std::string());
   }
   TGenericMeasWFormGenGraphic* Window() const { return FWindow; }
-
-  std::function<std::string()> FErrorText;
 
 private:
   QPointer<TGenericMeasWFormGenGraphic> FWindow;
@@ -182,9 +193,7 @@ void RegisterOne(const char* windowClass) {
   TDevWindowFactories::Register(dwk_Meas, windowClass, [](TDev_HartGeneric& descriptor, const TDevWindowPlace& place) {
     auto* window = new T(descriptor, place);
     window->AfterCreate();
-    auto handle = std::make_unique<TMeasDevWindow>(window);
-    handle->FErrorText = [&descriptor] { return descriptor.GetDeviceHARTEngine().GetHARTErrorStr(); };
-    return handle;
+    return std::make_unique<TMeasDevWindow>(window);
   });
 }
 

@@ -25,6 +25,9 @@ class THARTQorMeasWFormBase : public TGenericMeasWFormGenGraphic {
 public:
   THARTQorMeasWFormBase(TDev_HartGeneric& descriptor, const TDevWindowPlace& place);
   void UpdateMeasValueInWindow() override;
+  // In device-error mode "Status:" says what went wrong (the instrument's own status is that of
+  // its last answer) instead of the text beside the LED.
+  void DeviceErrorModeRefresh(bool on) override;
 
 protected:
   // Adds "Status:" and "Measurement mode:" (after the class's own fields).
@@ -34,8 +37,11 @@ protected:
   virtual void UpdateOwnFields(const THART_QorGenericMeasBlock&) {}
 
 private:
+  void RefreshStatusField();
+
   QLabel *FPV, *FCurrent;
   QLabel *FStatus = nullptr, *FMode = nullptr;
+  QString FInstrumentStatus;  // the status text of the last answer
 };
 
 class THARTQorGenericMeasWForm : public THARTQorMeasWFormBase {

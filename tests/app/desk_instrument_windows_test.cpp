@@ -46,11 +46,19 @@ private slots:
 
     SimInstrument* sim = form->Ports().DemoLine()->ByPollingAddress(0);
     QVERIFY(sim);
+    // From its first missed turn the row and the window say so, before the error is reported as
+    // persisting.
+    int reported = 0;
+    EventConnection errors =
+        form->Network().OnPollingDeviceError.Connect([&](THARTNetwork&, const std::string&, int) { ++reported; });
     sim->Faults.Silent = true;
     QVERIFY(Drive(loop, [&] { return meas->DeviceErrorModeOn(); }, 120000));
+    QCOMPARE(reported, 0);
+    QCOMPARE(QString::fromStdString(form->Rows().Row(0).Status), QStringLiteral("No answer!"));
     QCOMPARE(meas->MeasurementsGroup()->palette().color(QPalette::Window), QColor(0xFF, 0x00, 0x00));
     sim->Faults.Silent = false;
     QVERIFY(Drive(loop, [&] { return !meas->DeviceErrorModeOn(); }, 120000));
+    QCOMPARE(QString::fromStdString(form->Rows().Row(0).Status), QStringLiteral("OK!"));
 
     // Closing with the frame button only hides it; unchecking the row releases it.
     meas->close();

@@ -1,7 +1,8 @@
 // Trend windows in the program, on the demo line as a user drives them: a trend window opened from
 // the device list starts polling, draws samples, records them and stops; Save Trend writes what
-// recording did not; closing asks before samples are lost; the diagram settings survive a restart
-// of the program (they share its settings file with the rest of the program).
+// recording did not; closing asks before samples are lost; a lost line leaves the window with its
+// samples and record file until polling runs again; the diagram settings survive a restart of the
+// program (they share its settings file with the rest of the program).
 #include "app_test_support.h"
 
 #include "app/main_window.h"
@@ -9,6 +10,7 @@
 #include "app/node_trend_actions.h"
 #include "core/atomic_file.h"
 #include "record/disk_free_space.h"
+#include "sim/sim_wire.h"
 #include "trend/archive_settings_form.h"
 #include "trend/diagram_settings_form.h"
 #include "trend/gen_trend_window.h"
@@ -37,9 +39,13 @@ class DeskTrendTest : public QObject {
   static void Select(NodeListForm* form, int row) {
     form->Table()->setCurrentIndex(form->Table()->model()->index(row, 0));
   }
-  int Lines(const QString& name) {
+  std::string Text(const QString& name) {
     std::string text;
     ReadWholeFile(records.filePath(name).toStdString(), text);
+    return text;
+  }
+  int Lines(const QString& name) {
+    const std::string text = Text(name);
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   }
 
@@ -153,6 +159,71 @@ private slots:
     QVERIFY(Drive(loop, [&] { return prompts.Asked.size() == 3; }, 100));
     QCOMPARE(prompts.Asked[2], QString(NodeTrendActions::kDetectWhileRecording));
     QCOMPARE(form->Rows().Count() > 0, true);
+  }
+
+  // The line goes while a trend records: the window stays with its samples, its whole record file
+  // and Save Trend, and says that the line is lost; once the port is connected again and polling
+  // runs, samples and records go on in the same file.
+  void ATrendWindowOutlivesALostLineAndGoesOnWhenPollingRunsAgain() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    TProgramSettings settings;
+    MainWindow window(loop, settings, StartOptions{});
+    window.show();
+    NodeListForm* form = ScannedDemoNetwork(window, loop, 7);
+    QVERIFY(form);
+    const int row = LevelRow(form);
+    form->TrendActions()->OpenTrendWindow(row);
+    TGenTrendWindow* trendWindow = form->TrendActions()->Window(row);
+    QVERIFY(trendWindow);
+    QVERIFY(trendWindow->RecordTo(records.filePath("lost.csv")));  // "Yes": polling starts
+    QVERIFY(Drive(loop, [&] { return trendWindow->Samples().Count() >= 3; }));
+    QVERIFY(!trendWindow->LineNoteLabel()->isVisibleTo(trendWindow));
+
+    auto* wire = dynamic_cast<SimWire*>(form->Engine().ComPort().Device());
+    QVERIFY(wire);
+    wire->LosePort();
+    QVERIFY(Drive(loop, [&] { return form->IsFormDisabledAtModemError(); }, 5000));
+    QVERIFY(!form->PollingIsOn());
+    QVERIFY(form->TrendActions()->Window(row) == trendWindow);  // the same window, not a new one
+    QVERIFY(trendWindow->isVisible());
+    QVERIFY(trendWindow->LineNoteLabel()->isVisibleTo(trendWindow));
+    QVERIFY(trendWindow->LineNoteLabel()->text().startsWith("The line is lost since "));
+    const int atLoss = trendWindow->Samples().Count();
+    QVERIFY(trendWindow->Recorder().RecordingOn());
+    QCOMPARE(trendWindow->Recorder().SavedRecordNum(), atLoss);
+    const std::string fileAtLoss = Text("lost.csv");
+    QCOMPARE(Lines("lost.csv"), 1 + atLoss);
+    QVERIFY(fileAtLoss.size() > 2 && fileAtLoss.substr(fileAtLoss.size() - 2) == "\r\n");
+    // Recording stopped and started again meanwhile: polling, which cannot start, is not offered.
+    prompts.Asked.clear();
+    trendWindow->StopAction()->trigger();
+    QVERIFY(trendWindow->SaveTrendAction()->isEnabled());
+    trendWindow->StartAction()->trigger();
+    QVERIFY(trendWindow->Recorder().RecordingOn());
+    QVERIFY(!Drive(loop, [&] { return !prompts.Asked.isEmpty(); }, 100));
+
+    QVERIFY(form->TryConnectToCommunicationPort());
+    QVERIFY(trendWindow->LineNoteLabel()->text().startsWith("The line was lost from "));
+    form->PollingAction()->trigger();
+    QVERIFY(Drive(loop, [&] { return trendWindow->Samples().Count() >= atLoss + 3; }));
+    QVERIFY(!trendWindow->LineNoteLabel()->isVisibleTo(trendWindow));
+    // The chart leaves the gap open: two lines, not one across it.
+    trendWindow->Chart()->FitAll();
+    trendWindow->Chart()->replot();
+    QCOMPARE(trendWindow->Chart()->Series(0)->DrawnRuns(), 2);
+    trendWindow->StopAction()->trigger();
+    const int all = trendWindow->Samples().Count();
+    QCOMPARE(trendWindow->Recorder().SavedRecordNum(), all);
+    QCOMPARE(Lines("lost.csv"), 1 + all);
+    QCOMPARE(Text("lost.csv").substr(0, fileAtLoss.size()), fileAtLoss);
+    QVERIFY(trendWindow->SaveTrendAction()->isEnabled());
+
+    // A port the port list saw removed: the same.
+    form->SetEnableDisableFormAtModemError(false);
+    QVERIFY(form->TrendActions()->Window(row) == trendWindow);
+    QVERIFY(trendWindow->LineNoteLabel()->isVisibleTo(trendWindow));
+    QVERIFY(trendWindow->LineNoteLabel()->text().startsWith("The line is lost since "));
   }
 
   void DiagramSettingsSurviveARestart() {

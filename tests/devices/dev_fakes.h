@@ -63,7 +63,7 @@ public:
   void HideWindow() override { visible_ = false; log_.push_back(name_ + ":hide"); }
   bool IsWindowVisible() const override { return visible_; }
   void RefreshValues() override { log_.push_back(name_ + ":refresh"); }
-  void SetErrorMode(bool on) override { log_.push_back(name_ + (on ? ":error" : ":ok")); }
+  void SetErrorMode(bool on, const std::string& text) override { log_.push_back(name_ + (on ? ":error " + text : ":ok")); }
   void DetachNotifications() override { log_.push_back(name_ + ":detach"); }
   void UpdateStatusPanel(const THART_ResponsesCode_ErrorStatus&) override { log_.push_back(name_ + ":panel"); }
   void UpdateProgFields(TProgWinFields group) override {

@@ -227,7 +227,7 @@ TEST_F(DescriptorTest, MeasuredValueAndTrendWindowsHideOnCloseAndAreFreedOnReque
   d->GetTrendWindow()->OnClosed();
   d->CloseDevTrendWin(true);
   EXPECT_EQ(nullptr, d->GetTrendWindow());
-  EXPECT_EQ((Log{"THARTGenericMeasWForm:hide", "THARTGenericMeasWForm:error", "THARTGenericMeasWForm:ok",
+  EXPECT_EQ((Log{"THARTGenericMeasWForm:hide", "THARTGenericMeasWForm:error Device busy!", "THARTGenericMeasWForm:ok",
                  "THARTGenTrendWindow:hide", "THARTGenTrendWindow:detach", "THARTGenTrendWindow:freed"}),
             windows.Take());
   EXPECT_EQ((Log{"meas close", "trend hide", "trend close", "trend closed"}), events);

@@ -39,7 +39,7 @@ const char* const kEvents[] = {
     "OnOneDeviceCMDProgress", "OnDeviceChangedPrgCalWF", "OnDeviceErrorPrgCalWF", "OnOneDeviceCMDError",
     "OnOneDeviceCMDCancel", "OnOneDeviceCMDEnd", "OnOndeDeviceCMDEndCancel", "OnRepeatTimerProgress",
     "OnPollingDevicesStart", "OnPollingDeviceProgress", "OnPollingDeviceError", "OnPollingDeviceNoMoreError",
-    "OnPollingDeviceEnd", "OnPollingGlobalMaxTimerProgress", "OnPollingPaused", "OnPollingResumed",
+    "OnPollingDeviceUnanswered", "OnPollingDeviceEnd", "OnPollingGlobalMaxTimerProgress", "OnPollingPaused", "OnPollingResumed",
     "link.OnSystemStatusChanged", "link.OnPollingProgress", "link.OnPollingError", "link.OnNoMorePollingError",
     "link.OnPollingMaxTimerProgress", "link.OnPollingStart", "link.OnPollingEnd", "window.RefreshValues",
     "engine.OnComStateChanged", "engine.OnComEngineTerminatedError",
@@ -112,6 +112,7 @@ protected:
     Hook(net->OnPollingDeviceProgress, "OnPollingDeviceProgress");
     Hook(net->OnPollingDeviceError, "OnPollingDeviceError");
     Hook(net->OnPollingDeviceNoMoreError, "OnPollingDeviceNoMoreError");
+    Hook(net->OnPollingDeviceUnanswered, "OnPollingDeviceUnanswered");
     Hook(net->OnPollingDeviceEnd, "OnPollingDeviceEnd");
     Hook(net->OnPollingGlobalMaxTimerProgress, "OnPollingGlobalMaxTimerProgress");
     Hook(net->OnPollingPaused, "OnPollingPaused");

@@ -110,7 +110,15 @@ TEST_F(PollingOnSimLine, MissedAnswersAreReportedFromTheFifthAndClearedByAnswers
   sims[0]->Faults.Silent = true;
   sims[0]->Faults.Answers = 2 * 6;  // six missed turns (each request written twice)
   ASSERT_TRUE(net->DevicesPollingOn_ATMeasWindowMode());
+  // Every missed turn is told at once (what the windows show follows it); the errors reported
+  // before each: none until the fifth.
+  std::vector<std::size_t> reportedBefore;
+  EventConnection unanswered = net->OnPollingDeviceUnanswered.Connect([&](THARTNetwork&, const std::string& text, int dev) {
+    EXPECT_EQ("No answer!@0", text + "@" + std::to_string(dev));
+    reportedBefore.push_back(errors.size());
+  });
   ASSERT_TRUE(loop.RunUntil([&] { return !noMore.empty(); }, 120000));
+  EXPECT_THAT(reportedBefore, ElementsAre(0, 0, 0, 0, 0, 1));
   EXPECT_THAT(errors, ElementsAre("No answer!@0", "No answer!@0"));
   EXPECT_THAT(noMore, ElementsAre(0));
   // Each missed turn is one request (written twice); the fourth answer after them clears it, and

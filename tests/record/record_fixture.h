@@ -53,11 +53,11 @@ protected:
     settings.CSV_FileSettings().SetFilePath(path);
     recorder.ArchivePathChanged();
   }
-  // Sample n: 2026.12.14 10:00:n, PV = n + 0.5, current = 4 + n / 10.
+  // Sample n: 2026.12.14 10:00:00 + n × secondsPerSample, PV = n + 0.5, current = 4 + n / 10.
   void AddSample() {
     const int n = samples.Count();
-    TDateTimeParts t{2026, 12, 14, 10, n / 60, n % 60, 0};
-    samples.Add(CivilSeconds(t), {static_cast<float>(n) + 0.5f, 4.0f + static_cast<float>(n) / 10.0f});
+    const std::int64_t start = CivilSeconds(TDateTimeParts{2026, 12, 14, 10, 0, 0, 0});
+    samples.Add(start + std::int64_t(n) * secondsPerSample, {static_cast<float>(n) + 0.5f, 4.0f + static_cast<float>(n) / 10.0f});
   }
   // The record line of sample n as written.
   static std::string Record(int n) {
@@ -89,6 +89,7 @@ protected:
   std::filesystem::path folder;
   std::string path;
   std::int64_t freeBytes = 1 << 30;
+  int secondsPerSample = 1;  // the polling pace
   TArchiveSettings settings;
   TTrendSamples samples;
   TTrendRecorder recorder{settings, samples};

@@ -113,7 +113,8 @@ TEST_F(RecordTest, FullDiskStopsRecordingWithTheMessageAndKeepsTheFileWhole) {
   Turn();
   EXPECT_FALSE(recorder.RecordingOn());
   EXPECT_FALSE(recorder.File().IsOpen());
-  EXPECT_EQ(messages.back(), std::make_pair(rmt_Error, TTrendRecorder::kNoSpaceToContinue));
+  // A disk full at once gets the stop alone: a warning beside it would come too late to help.
+  EXPECT_EQ(messages, (decltype(messages){{rmt_Error, TTrendRecorder::kNoSpaceToContinue}}));
   EXPECT_EQ(Text(), kHeader + Record(0));
   EXPECT_EQ(recorder.SavedRecordNum(), 1);  // the counters keep their values
 
@@ -137,6 +138,71 @@ TEST_F(RecordTest, LowSpaceWarningComesOnceAndTheValueStaysMarked) {
   EXPECT_TRUE(recorder.DiskFreeLow());
   EXPECT_EQ(messages, (decltype(messages){{rmt_Warning, TTrendRecorder::kDiskRunningOut}}));
   EXPECT_EQ(recorder.DiskFreeText(), "399 Bytes");
+}
+
+// The warning looks an hour ahead at the pace of the samples (records of 40 bytes by estimate).
+TEST_F(RecordTest, LowSpaceWarningComesWhenTheNextHourOfRecordsNoLongerFits) {
+  struct Case {
+    const char* what;
+    std::int64_t free;
+    int secondsPerSample;
+    const char* warning;  // its second line; none: no warning
+  } cases[] = {
+      {"4 KiB, a sample a second", 4096, 1, "At the present pace the records fill the free space in about a minute."},
+      {"200 kB, a sample a second", 200000, 1, nullptr},
+      {"4 KiB, a sample a minute", 4096, 60, nullptr},
+      {"2 KiB, a sample a minute", 2048, 60,
+       "At the present pace the records fill the free space in about 49 minutes."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    samples.Clear();
+    messages.clear();
+    freeBytes = c.free;
+    secondsPerSample = c.secondsPerSample;
+    TTrendRecorder fresh(settings, samples);
+    fresh.OnMessage = recorder.OnMessage;
+    settings.CSV_FileSettings().SetFilePath((folder / (std::to_string(c.free) + "-" + std::to_string(c.secondsPerSample) + ".csv")).string());
+    fresh.ArchivePathChanged();
+    ASSERT_TRUE(fresh.StartRecording());
+    for (int turn = 0; turn < 10; ++turn) {
+      AddSample();
+      fresh.SampleAdded();
+      // The pace is known from the second sample on: the warning comes with it.
+      if (turn == 1) {
+        EXPECT_EQ(messages.size(), c.warning ? 1u : 0u);
+      }
+    }
+    EXPECT_TRUE(fresh.RecordingOn());
+    EXPECT_EQ(fresh.DiskFreeLow(), c.warning != nullptr);
+    if (!c.warning) {
+      EXPECT_TRUE(messages.empty());
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], std::make_pair(rmt_Warning, TTrendRecorder::kDiskRunningOut + "\r\n" + c.warning));
+  }
+}
+
+TEST_F(RecordTest, AFillingDiskIsWarnedOfOnceLongBeforeRecordingStops) {
+  // Something else fills the disk by 2 kB a second besides the records.
+  freeBytes = 200000;
+  ASSERT_TRUE(recorder.StartRecording());
+  int turn = 0, warnedAt = -1;
+  while (recorder.RecordingOn() && turn < 1000) {
+    Turn();
+    ++turn;
+    freeBytes = std::max<std::int64_t>(freeBytes - 2000 - 33, 0);
+    recorder.RefreshArchiveInfo();
+    if (warnedAt < 0 && !messages.empty()) warnedAt = turn;
+  }
+  ASSERT_FALSE(recorder.RecordingOn());
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].first, rmt_Warning);
+  EXPECT_EQ(messages[1], std::make_pair(rmt_Error, TTrendRecorder::kNoSpaceToContinue));
+  EXPECT_GT(turn - warnedAt, 60);  // over a minute of turns between them
+  EXPECT_TRUE(recorder.DiskFreeLow());
+  EXPECT_EQ(Text(), kHeader + Records(0, recorder.SavedRecordNum() - 1));  // the file ends whole
 }
 
 TEST_F(RecordTest, ArchiveInformationTexts) {

@@ -1,6 +1,7 @@
 // The trend window on the demo line (offscreen, virtual time): opened through the descriptor as
 // the device list opens it, it draws a sample per polling turn, records them, stops; Save Trend
-// writes what recording did not; the diagram settings survive a new window.
+// writes what recording did not; a filling disk is warned of once, well before recording stops;
+// the diagram settings survive a new window.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,6 +38,7 @@ private:
   QStringList asked;
   std::deque<int> answers;
   int level = -1;  // a UE500 on the demo line
+  std::int64_t freeBytes = std::int64_t(1) << 32;  // what the disk has free
 
   // Lets Qt run and virtual time pass until `done` or `limitMs`.
   bool Drive(const std::function<bool()>& done, int limitMs = 120000) {
@@ -58,7 +60,7 @@ private:
 private slots:
   void initTestCase() {
     SetDiagramSettingsFile(folder.filePath("hartdesk.ini").toStdString());
-    SetDiskFreeBytesForTesting([](const std::string&) { return std::int64_t(1) << 32; });
+    SetDiskFreeBytesForTesting([this](const std::string&) { return freeBytes; });
     // Sample times follow virtual time.
     SetLocalClockForTesting([this] { return CivilTime(1797000000 + loop.NowMs() / 1000); });
     SetTrendPrompter([this](QWidget*, TTrendPromptKind, const QString& text, int, std::function<void(int)> done) {
@@ -346,6 +348,38 @@ private slots:
     mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, to - QPoint(40, 0));
     QVERIFY(near(chart->xAxis->range().lower, zoomed.lower + 40 * perPixel, 1e-3));
     QVERIFY(near(chart->xAxis->range().size(), zoomed.size(), 1e-3));
+    descriptor.CloseDevTrendWin(true);
+  }
+
+  // The disk fills while the trend records: the warning comes once, as soon as the pace of the
+  // samples shows that an hour of records no longer fits, and the stop comes later on its own.
+  void AFillingDiskIsWarnedOfOnceBeforeRecordingStops() {
+    TDev_HartGeneric& descriptor = *net->GetDevice_(level);
+    descriptor.ShowDevTrendWin();
+    TGenTrendWindow* window = Window(level);
+    asked.clear();
+    answers = {tpb_Yes};  // "Polling" is not active: start it now
+    freeBytes = 64 * 1024;
+    QVERIFY(window->RecordTo(folder.filePath("filling.csv")));
+    QVERIFY(Drive([&] { return net->PollingStateIsProgress(); }, 1000));
+    const QString runningOut = QString::fromStdString(TTrendRecorder::kDiskRunningOut);
+    auto warnings = [&] {
+      return std::count_if(asked.begin(), asked.end(), [&](const QString& text) { return text.startsWith(runningOut); });
+    };
+    QVERIFY(Drive([&] { return warnings() == 1; }, 10000));
+    QVERIFY(window->Recorder().RecordingOn());
+    QVERIFY(window->DiskFreeLabel()->styleSheet().contains("#ffff00"));
+    const int recorded = window->Recorder().SavedRecordNum();
+    QVERIFY(Drive([&] { return window->Recorder().SavedRecordNum() >= recorded + 5; }));
+    QCOMPARE(warnings(), 1);
+
+    freeBytes = 40;
+    QVERIFY(Drive([&] { return !window->Recorder().RecordingOn(); }, 10000));
+    QCOMPARE(warnings(), 1);
+    QCOMPARE(asked.last(), QString::fromStdString(TTrendRecorder::kNoSpaceToContinue));
+    net->DevicesPollingStop();
+    QVERIFY(Drive([&] { return !net->PollingStateIsProgress(); }, 5000));
+    freeBytes = std::int64_t(1) << 32;
     descriptor.CloseDevTrendWin(true);
   }
 };

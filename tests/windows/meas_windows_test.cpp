@@ -1,10 +1,12 @@
 // The measured-value windows on the demo line (offscreen, virtual time), opened through the
 // network as the device list opens them: each class shows what the simulator sends, the LED
-// follows polling, an instrument that falls silent turns the window's measurement group red
-// until it answers again, and the level bar lights its range marks.
+// follows polling, an instrument that answers with an error or falls silent turns the window's
+// measurement group red (a silent one from its first missed turn) until it answers again, and the
+// level bar lights its range marks.
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
 
@@ -144,7 +146,6 @@ private slots:
   }
 
   // An instrument that answers with an error (busy) is in device-error mode until it answers well.
-  // (A silent one is the device list's business: see the desk tests.)
   void BusyInstrumentPutsTheWindowIntoDeviceErrorModeAndItRecovers() {
     const int index = OpenAndPoll("THARTQorUE500MeasWForm");
     QVERIFY(index >= 0);
@@ -164,6 +165,42 @@ private slots:
     Sim(index)->Faults.Busy = false;
     QVERIFY(demo->Drive([&] { return !window->DeviceErrorModeOn(); }, 120000));
     QCOMPARE(window->MeasurementsGroup()->palette().color(QPalette::Window), normal);
+  }
+
+  // A silent instrument is shown as such from its first unanswered turn, long before the network
+  // reports the error as persisting, and never with the status of its last good answer: in
+  // "Status:" where the class has it, beside the LED otherwise.
+  void SilentInstrumentShowsNoAnswerFromItsFirstMissedTurn_data() {
+    QTest::addColumn<QString>("windowClass");
+    QTest::newRow("maker's") << "THARTQorUE500MeasWForm";
+    QTest::newRow("generic") << "THARTGenericMeasWForm";
+  }
+  void SilentInstrumentShowsNoAnswerFromItsFirstMissedTurn() {
+    QFETCH(QString, windowClass);
+    const int index = OpenAndPoll(windowClass.toStdString());
+    QVERIFY(index >= 0);
+    TGenericMeasWFormGenGraphic* window = Window(index);
+    const bool statusField = qobject_cast<THARTQorMeasWFormBase*>(window) != nullptr;
+    auto status = [&] {
+      if (statusField) return window->FieldText("Status:");
+      return window->ErrorLabel()->isVisibleTo(window) ? window->ErrorLabel()->text() : QString();
+    };
+    QVERIFY(!window->DeviceErrorModeOn());
+    const QString answered = status();
+    QVERIFY(answered != "No answer!");
+    int reported = 0;
+    EventConnection errors =
+        demo->net->OnPollingDeviceError.Connect([&](THARTNetwork&, const std::string&, int) { ++reported; });
+    Sim(index)->Faults.Silent = true;
+    QVERIFY(demo->Drive([&] { return window->DeviceErrorModeOn(); }, 120000));
+    QCOMPARE(reported, 0);
+    QCOMPARE(status(), QString("No answer!"));
+    QCOMPARE(window->MeasurementsGroup()->toolTip(), QString("No answer!"));
+    QCOMPARE(window->MeasurementsGroup()->palette().color(QPalette::Window), QColor(0xFF, 0x00, 0x00));
+    QCOMPARE(window->ErrorLabel()->isVisibleTo(window), !statusField);
+    Sim(index)->Faults.Silent = false;
+    QVERIFY(demo->Drive([&] { return !window->DeviceErrorModeOn(); }, 120000));
+    QCOMPARE(status(), answered);
   }
 
   void TheLevelBarLightsItsRangeMarks_data() {
