@@ -11,7 +11,7 @@
 // before each answer (the radio link's latency included), and for each try that got no answer
 // the first-byte timeout and the quiet gap after it (on a wired line they add up to RT1, 33
 // character times, the least the standard lets a master wait); over HART-IP the frames take no
-// line time. The ratio is minimum / time (100 %: the program adds no time of its own).
+// line time, and the simulator's instruments answer after their turnaround there too. The ratio is minimum / time (100 %: the program adds no time of its own).
 //
 // Counters: seconds, minimum_s, ratio_pct, tries_unanswered, found, tags.
 #include "core/poll_event_loop.h"
@@ -187,12 +187,16 @@ ScanFigures ScanOverHartIp(bool tcp) {
     net.SetComEngine(&engine);
     Configure(engine, net, tcp ? lk_HartIpTcp : lk_HartIpUdp, 0);
     engine.Open();
-    int unanswered = 0;
-    EventConnection counting =
-        engine.OnComStateChanged.Connect([&](TComEngine*, TComState s) { unanswered += s == cst_TIMEDOUT; });
+    int answered = 0, unanswered = 0;
+    EventConnection counting = engine.OnComStateChanged.Connect([&](TComEngine*, TComState s) {
+      answered += s == cst_READY;
+      unanswered += s == cst_TIMEDOUT;
+    });
     Scan(loop, net, f, [&loop](int ms) { loop.RunFor(ms); });
     f.Unanswered = unanswered;
-    f.MinimumSeconds = static_cast<double>(unanswered) * (engine.WaitTimeout() + engine.GapTime()) / 1000.0;
+    const int turnaround = MakeDemoLine()->Instruments().front()->TurnaroundMs;
+    f.MinimumSeconds =
+        (static_cast<double>(answered) * turnaround + static_cast<double>(unanswered) * (engine.WaitTimeout() + engine.GapTime())) / 1000.0;
     net.SetComEngine(nullptr);
     engine.Close();
   }
