@@ -13,9 +13,14 @@
 // character times, the least the standard lets a master wait); over HART-IP the frames take no
 // line time, and the simulator's instruments answer after their turnaround there too. The ratio is minimum / time (100 %: the program adds no time of its own).
 //
+// The same for reading every parameter of a UE500 (the programming window's read).
+//
 // Counters: seconds, minimum_s, ratio_pct, tries_unanswered, found, tags.
 #include "core/poll_event_loop.h"
 #include "core/virtual_event_loop.h"
+#include "data/parameters/parameter_holder.h"
+#include "devices/dev_hart_generic.h"
+#include "devices/hart_qor_generic.h"
 #include "link/com_engine.h"
 #include "link/hart_ip_device.h"
 #include "link/line_kind.h"
@@ -142,6 +147,66 @@ ScanFigures ScanOnWire(std::unique_ptr<SimLine> line, TLineKind kind, int tries,
   return f;
 }
 
+// Every parameter of the demo line's UE500 (address 0) read with the maker's command 131, one
+// parameter per request, as the programming window reads them, after a scan of address 0 with
+// the demo line's defaults. The minimum is the same as for a scan: the bytes on the line and the
+// turnaround of each answer.
+ScanFigures ReadAllParameters() {
+  VirtualEventLoop loop;
+  auto line = MakeDemoLine();
+  const int turnaround = line->Instruments().front()->TurnaroundMs;
+  auto owned = std::make_unique<SimWire>(loop, *line);
+  SimWire& wire = *owned;
+  wire.SetPacing(SimWire::TPacing::Paced);
+  wire.SetSendInBackground(true);
+  TComEngine engine(loop, std::move(owned));
+  engine.SetPort("demo");
+  THARTNetwork net(loop, 1);
+  net.SetComEngine(&engine);
+  Configure(engine, net, lk_DemoLine, 0);
+  engine.Open();
+  ScanFigures f;
+  net.Detect(0);
+  if (!loop.RunUntil([&] { return !net.DetectingIsProgress(); }, 60000) || net.DeviceCount() != 1) return f;
+  auto* maker = dynamic_cast<THART_QorGeneric*>(net.GetDevice(0));
+  if (!maker) return f;
+  maker->ClearParamTableChecked();
+  TParameterItems& items = net.GetDevice_(0)->GetDeviceParametersData().Parameters();
+  for (int i = 0; i < items.Count(); ++i) {
+    const int number = items[i].ParameterNumberID();
+    if (!items[i].Used() || number < 0 || number >= THART_QorGeneric::kParamCount) continue;
+    maker->SetParamChecked(number, true);
+    ++f.Found;
+  }
+  maker->PrepareParamReadBatch();
+  bool ended = false;
+  int accepted = 0;
+  EventConnection end = net.OnOneDeviceCMDEnd.Connect([&](THARTNetwork&, bool) { ended = true; });
+  EventConnection answers =
+      net.OnDeviceChangedPrgCalWF.Connect([&](THARTNetwork&, int, TRetryErrorMode&, TSystemStatus) { ++accepted; });
+  int answered = 0, unanswered = 0;
+  EventConnection counting = engine.OnComStateChanged.Connect([&](TComEngine*, TComState s) {
+    answered += s == cst_READY;
+    unanswered += s == cst_TIMEDOUT;
+  });
+  const std::size_t writesBefore = wire.Writes().size();
+  const std::int64_t deliveredBefore = wire.BytesDelivered();
+  const std::int64_t start = loop.NowMs();
+  if (!net.StartSingleBatchCommandList(0, sys_stat_GETParams)) return f;
+  loop.RunUntil([&] { return ended; }, 600000);
+  f.Done = ended;
+  f.Seconds = static_cast<double>(loop.NowMs() - start) / 1000.0;
+  std::int64_t bytes = wire.BytesDelivered() - deliveredBefore;
+  for (std::size_t i = writesBefore; i < wire.Writes().size(); ++i) bytes += static_cast<std::int64_t>(wire.Writes()[i].Bytes.size());
+  f.Tags = accepted;
+  f.Unanswered = unanswered;
+  f.MinimumSeconds = (static_cast<double>(bytes) * kCharacterMs + static_cast<double>(answered) * turnaround +
+                      static_cast<double>(unanswered) * (engine.WaitTimeout() + engine.GapTime())) /
+                     1000.0;
+  net.SetComEngine(nullptr);
+  return f;
+}
+
 // The simulator's HART-IP server with the demo line, in a child process that ends when the pipe
 // to it closes. Returns the port (0 when it could not start).
 int StartServer(pid_t& child, int& toChild) {
@@ -222,6 +287,13 @@ void BM_Wire(benchmark::State& state, std::function<std::unique_ptr<SimLine>()> 
   Report(state, f);
 }
 
+// found: the parameters asked for; tags: the answers accepted.
+void BM_ReadAllParametersOfAUE500(benchmark::State& state) {
+  ScanFigures f;
+  for (auto _ : state) f = ReadAllParameters();
+  Report(state, f);
+}
+
 void BM_HartIp(benchmark::State& state, bool tcp) {
   ScanFigures f;
   for (auto _ : state) f = ScanOverHartIp(tcp);
@@ -238,6 +310,7 @@ BENCHMARK_CAPTURE(BM_Wire, WiredTwoInstrumentsOneTry, TwoInstruments, lk_SerialP
 BENCHMARK_CAPTURE(BM_Wire, WiredAllSilent, NobodyThere, lk_SerialPort, 0, 0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Wire, BluetoothTwoInstruments, TwoInstruments, lk_ModemBluetooth, 0, kBluetoothLatencyMs)
     ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAllParametersOfAUE500)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HartIp, HartIpUdp, false)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_HartIp, HartIpTcp, true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();
