@@ -317,7 +317,7 @@ void AddNetworkDialog::LoadTimes() {
   tries_->setValue(s.ScanTries());
   loading_ = wasLoading;
   const TLineTiming& kind = LineKindDefaults(s.LineKind());
-  const QString defaults = tr("Defaults of a %1: timeout %2 ms, cycle time %3 ms, %4 tries at a silent address")
+  const QString defaults = tr("defaults of this kind of line (%1): timeout %2 ms, cycle time %3 ms, %4 tries at a silent address")
                                .arg(tr(LineKindName(s.LineKind())))
                                .arg(kind.FirstByteTimeout)
                                .arg(kind.GapTime)

@@ -33,7 +33,7 @@ constexpr TLineTiming kTimings[kLineKindCount] = {
 };
 
 const char* const kNames[kLineKindCount] = {
-    "wired serial port", "USB serial adapter", "the maker's modem on USB", "Bluetooth serial port",
+    "wired serial port", "USB serial adapter", "maker's modem on USB", "Bluetooth serial port",
     "HART-IP over UDP",  "HART-IP over TCP",   "demo line",
 };
 

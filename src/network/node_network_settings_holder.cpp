@@ -38,7 +38,7 @@ long long InRangeOr(const IniFile& ini, const char* section, const char* key, lo
   const long long read = ini.ReadInteger(section, key, LLONG_MIN);  // LLONG_MIN: not a number
   if (read >= low && read <= high) return read;
   if (notes)
-    notes->push_back(Format("Settings file: %s=%s is outside %d to %d; the default of a %s, %d, is used",
+    notes->push_back(Format("Settings file: %s=%s is outside %d to %d; the default of this kind of line (%s), %d, is used",
                             {key, text, low, high, kindName, fallback}));
   return fallback;
 }

@@ -122,7 +122,7 @@ private slots:
     QCOMPARE(dialog->TimeoutBox()->value(), 286);
     QCOMPARE(dialog->GapBox()->value(), 37);
     QCOMPARE(dialog->ScanTriesBox()->value(), 2);
-    QVERIFY(dialog->LineKindLabel()->text().startsWith("In use: Defaults of a USB serial adapter"));
+    QVERIFY(dialog->LineKindLabel()->text().startsWith("In use: defaults of this kind of line (USB serial adapter)"));
     QVERIFY(!dialog->RestoreLineDefaultsButton()->isEnabled());
 
     dialog->TimeoutBox()->setValue(500);
@@ -130,12 +130,12 @@ private slots:
     QVERIFY(dialog->RestoreLineDefaultsButton()->isEnabled());
     dialog->SetSelectedComPort("demo");
     QCOMPARE(dialog->TimeoutBox()->value(), 500);  // the user's stays
-    QVERIFY(dialog->LineKindLabel()->text().contains("demo line"));
+    QVERIFY(dialog->LineKindLabel()->text().contains("(demo line)"));
 
     dialog->RestoreLineDefaultsButton()->click();
     QCOMPARE(dialog->TimeoutBox()->value(), 150);
     QCOMPARE(dialog->GapBox()->value(), 37);
-    QVERIFY(dialog->LineKindLabel()->text().startsWith("In use: Defaults of a demo line"));
+    QVERIFY(dialog->LineKindLabel()->text().startsWith("In use: defaults of this kind of line (demo line)"));
     QVERIFY(!dialog->RestoreLineDefaultsButton()->isEnabled());
     dialog->ScanTriesBox()->setValue(1);
     dialog->accept();

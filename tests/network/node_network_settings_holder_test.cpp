@@ -203,7 +203,7 @@ TEST(NodeNetworkSettings, ValuesFromTheFileOutsideTheirRangesAreTheKindsDefaults
   std::vector<std::string> notes;
   h.ReadFromIni(ini, &notes);
   EXPECT_THAT(notes, ::testing::ElementsAre(
-                         "Settings file: CycleTime=9 is outside 20 to 5000; the default of a demo line, 150, is used",
+                         "Settings file: CycleTime=9 is outside 20 to 5000; the default of this kind of line (demo line), 150, is used",
                          "Settings file: SearchEndAddress=200 is out of range, 63 is used"));
 }
 
