@@ -10,8 +10,9 @@ std::string OneLine(std::string text) {
 
 namespace {
 
+// "default by the line's kind: wired serial port 266, ...": one field of every kind's defaults.
 template <class Field>
-std::string KindList(Field TLineTiming::*field) {
+std::string DefaultsByKindText(Field TLineTiming::*field) {
   std::string text = "default by the line's kind: ";
   for (int k = 0; k < kLineKindCount; ++k) {
     const auto kind = static_cast<TLineKind>(k);
@@ -22,9 +23,6 @@ std::string KindList(Field TLineTiming::*field) {
 }
 
 }  // namespace
-
-std::string DefaultsByKindText(int TLineTiming::*field) { return KindList(field); }
-std::string DefaultsByKindText(std::uint8_t TLineTiming::*field) { return KindList(field); }
 
 void ResolveLineDefaults(LineOptions& options) {
   const TLineTiming& kind = LineKindDefaults(LineKindOfPortName(options.Port));

@@ -30,9 +30,6 @@ struct LineOptions {
 void AddLineOptions(OptionParser& parser, LineOptions& options, bool withTries = false);
 // The options left at -1 become the defaults of the port's kind.
 void ResolveLineDefaults(LineOptions& options);
-// "wired serial port 303, USB serial adapter 335, ...": a line kind's default of each kind.
-std::string DefaultsByKindText(int TLineTiming::*field);
-std::string DefaultsByKindText(std::uint8_t TLineTiming::*field);
 
 class LineSession {
 public:
