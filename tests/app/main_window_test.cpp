@@ -148,6 +148,24 @@ private slots:
     window.close();
   }
 
+  // A time outside its range in the settings file is read as the default of the line's kind,
+  // with a warning in the log; a time in range stays the user's.
+  void OutOfRangeTimesInTheSettingsFileAreTheKindsDefaultsWithAWarning() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    TProgramSettings settings;
+    settings.Ini().WriteString("DefaultNetworkSettings", "COM_port", "/dev/ttyUSB0");
+    settings.Ini().WriteInteger("DefaultNetworkSettings", "CycleTime", 9);
+    settings.Ini().WriteInteger("DefaultNetworkSettings", "TimeOutTime", 50);
+    MainWindow window(loop, settings, StartOptions{});
+    QCOMPARE(window.DefaultNetworkSettings().CycleTime(), 286);
+    QCOMPARE(window.DefaultNetworkSettings().GapTime(), 50);
+    int warnings = 0;
+    for (const TLogLine& line : window.SystemLog().Lines())
+      warnings += line.ClassName == "WARNING" && line.Message.find("CycleTime=9 is outside 20 to 5000") != std::string::npos;
+    QCOMPARE(warnings, 1);
+  }
+
   // The settings file follows changes within a second and is written at most once a second: a
   // program that is killed loses at most the last second.
   void SettingsAreWrittenWithinASecondOfAChange() {
