@@ -12,6 +12,7 @@
 #include "devices/dev_windows.h"
 #include "link/com_engine.h"
 #include "network/hart_network.h"
+#include "link/line_kind.h"
 #include "network/node_network_settings_holder.h"
 #include "sim/demo_line.h"
 #include "sim/sim_wire.h"
@@ -93,11 +94,17 @@ void Report(benchmark::State& state, const Figures& f, int gap) {
   state.counters["errors"] = f.Errors;
 }
 
-// Polling with the default timeout, the given gap time and the answer's end found at its last
+// The times every line had by default before each kind of line got its own, and the demo line's
+// defaults now (those of a wired line).
+constexpr int kFormerDefaultTime = 800;
+constexpr int kFormerDialogMinimumGap = 300;
+const TLineTiming& DemoLineDefaults() { return LineKindDefaults(lk_DemoLine); }
+
+// Polling with the given first-byte timeout and gap time, and the answer's end found at its last
 // byte or by the gap.
-void BM_Gap(benchmark::State& state, int gap, bool endAtLastByte) {
+void BM_Gap(benchmark::State& state, int timeout, int gap, bool endAtLastByte) {
   Figures f;
-  for (auto _ : state) f = Measure(TNodeNetworkSettingsHolder::kDefaultCycleTime, gap, endAtLastByte);
+  for (auto _ : state) f = Measure(timeout, gap, endAtLastByte);
   Report(state, f, gap);
 }
 
@@ -105,10 +112,10 @@ void BM_Gap(benchmark::State& state, int gap, bool endAtLastByte) {
 // or an answer is cut in two.
 void BM_ShortestWorkingGap(benchmark::State& state) {
   Figures best;
-  int bestGap = TNodeNetworkSettingsHolder::kDefaultGapTime;
+  int bestGap = kFormerDefaultTime;
   for (auto _ : state) {
     for (int gap : {400, 200, 100, 50, 30, 20, 15, 12, 10, 8, 5}) {
-      const Figures f = Measure(TNodeNetworkSettingsHolder::kDefaultCycleTime, gap, false);
+      const Figures f = Measure(kFormerDefaultTime, gap, false);
       if (!f.Polled || f.Errors > 0) break;
       best = f;
       bestGap = gap;
@@ -119,15 +126,20 @@ void BM_ShortestWorkingGap(benchmark::State& state) {
 
 }  // namespace
 
-// The default network settings, and the lowest gap time the node-settings dialog accepts; each
-// with the gap ending the answer and with "End an answer at its last byte" (on by default).
-BENCHMARK_CAPTURE(BM_Gap, DefaultNetworkSettings, TNodeNetworkSettingsHolder::kDefaultGapTime, false)
-    ->Name("BM_DefaultNetworkSettings")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Gap, DefaultNetworkSettingsEndAtLastByte, TNodeNetworkSettingsHolder::kDefaultGapTime, true)
-    ->Name("BM_DefaultNetworkSettingsEndAtLastByte")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Gap, DialogMinimumGap, TNodeNetworkSettingsHolder::kMinGapTime, false)
-    ->Name("BM_DialogMinimumGap")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Gap, DialogMinimumGapEndAtLastByte, TNodeNetworkSettingsHolder::kMinGapTime, true)
-    ->Name("BM_DialogMinimumGapEndAtLastByte")->Iterations(1)->Unit(benchmark::kMillisecond);
+// The former defaults (800 ms) and the former lowest gap time of the node-settings dialog, each
+// with the gap ending the answer and with "End an answer at its last byte" (on by default); then
+// the demo line's defaults now, both ways.
+BENCHMARK_CAPTURE(BM_Gap, DefaultNetworkSettings, kFormerDefaultTime, kFormerDefaultTime, false)
+    ->Name("BM_FormerDefaults")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Gap, DefaultNetworkSettingsEndAtLastByte, kFormerDefaultTime, kFormerDefaultTime, true)
+    ->Name("BM_FormerDefaultsEndAtLastByte")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Gap, DialogMinimumGap, kFormerDefaultTime, kFormerDialogMinimumGap, false)
+    ->Name("BM_FormerDialogMinimumGap")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Gap, DialogMinimumGapEndAtLastByte, kFormerDefaultTime, kFormerDialogMinimumGap, true)
+    ->Name("BM_FormerDialogMinimumGapEndAtLastByte")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Gap, DemoLineDefaults, DemoLineDefaults().FirstByteTimeout, DemoLineDefaults().GapTime, false)
+    ->Name("BM_DemoLineDefaultsGapWaited")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Gap, DemoLineDefaultsEndAtLastByte, DemoLineDefaults().FirstByteTimeout, DemoLineDefaults().GapTime, true)
+    ->Name("BM_DemoLineDefaults")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShortestWorkingGap)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

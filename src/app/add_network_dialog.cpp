@@ -44,10 +44,13 @@ AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
   refresh_ = new QPushButton(this);
   refresh_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
   timeoutLabel_ = new QLabel(this);
-  timeout_ = SpinBox(this, 1, TNodeNetworkSettingsHolder::kMaxCycleTime);
-  timeout_->setSingleStep(100);
+  timeout_ = SpinBox(this, TNodeNetworkSettingsHolder::kMinCycleTime, TNodeNetworkSettingsHolder::kMaxCycleTime);
+  timeout_->setSingleStep(10);
   timeoutUnit_ = new QLabel(this);
   more_ = new QPushButton(this);
+  lineKind_ = new QLabel(this);
+  lineKind_->setWordWrap(true);
+  restoreDefaults_ = new QPushButton(this);
   moreModem_ = new QPushButton(this);
 
   auto* top = new QGridLayout;
@@ -58,14 +61,18 @@ AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
   top->addWidget(timeout_, 1, 1);
   top->addWidget(timeoutUnit_, 1, 2);
   top->addWidget(more_, 1, 3);
-  top->addWidget(moreModem_, 2, 1, 1, 3);
+  top->addWidget(lineKind_, 2, 0, 1, 3);
+  top->addWidget(restoreDefaults_, 2, 3);
+  top->addWidget(moreModem_, 3, 1, 1, 3);
   top->setColumnStretch(2, 1);
 
   extended_ = new QWidget(this);
   cycleLabel_ = new QLabel(extended_);
   cycle_ = SpinBox(extended_, TNodeNetworkSettingsHolder::kMinGapTime, TNodeNetworkSettingsHolder::kMaxGapTime);
-  cycle_->setSingleStep(50);
+  cycle_->setSingleStep(10);
   cycleUnit_ = new QLabel(extended_);
+  triesLabel_ = new QLabel(extended_);
+  tries_ = SpinBox(extended_, TNodeNetworkSettingsHolder::kMinScanTries, TNodeNetworkSettingsHolder::kMaxScanTries);
   fullRange_ = new QCheckBox(extended_);
   endAtLastByte_ = new QCheckBox(extended_);
   special_ = new QGroupBox(extended_);
@@ -95,13 +102,15 @@ AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
   ext->addWidget(cycleLabel_, 0, 0);
   ext->addWidget(cycle_, 0, 1);
   ext->addWidget(cycleUnit_, 0, 2);
-  ext->addWidget(endAtLastByte_, 1, 0, 1, 4);
-  ext->addWidget(fullRange_, 2, 0, 1, 3);
-  ext->addWidget(special_, 3, 0, 1, 4);
-  ext->addWidget(autoUpdate_, 4, 0, 1, 4);
-  ext->addWidget(onlyCompatible_, 5, 0, 1, 4);
-  ext->addWidget(saveDefault_, 6, 0, 1, 3);
-  ext->addWidget(clearDefault_, 6, 3);
+  ext->addWidget(triesLabel_, 1, 0);
+  ext->addWidget(tries_, 1, 1);
+  ext->addWidget(endAtLastByte_, 2, 0, 1, 4);
+  ext->addWidget(fullRange_, 3, 0, 1, 3);
+  ext->addWidget(special_, 4, 0, 1, 4);
+  ext->addWidget(autoUpdate_, 5, 0, 1, 4);
+  ext->addWidget(onlyCompatible_, 6, 0, 1, 4);
+  ext->addWidget(saveDefault_, 7, 0, 1, 3);
+  ext->addWidget(clearDefault_, 7, 3);
   ext->setColumnStretch(2, 1);
 
   auto* buttons = new QDialogButtonBox(this);
@@ -126,12 +135,28 @@ AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
     const std::string port = port_->itemData(index).toString().toStdString();
     if (port == kNewHartIpEntry) return AskHartIpLine();
     FAktNetworkSettings.SetSelectedComPort(port);
+    FAktNetworkSettings.SetLineKind(LineKindOfPort(port));
+    LoadTimes();
   });
+  // A time or number of tries the user sets is theirs: it no longer follows the line's kind.
   connect(timeout_, &QSpinBox::valueChanged, this, [this](int v) {
-    if (!loading_ && v > 0) FAktNetworkSettings.SetCycleTime(v);
+    if (loading_) return;
+    FAktNetworkSettings.SetUserCycleTime(v);
+    LoadTimes();
   });
   connect(cycle_, &QSpinBox::valueChanged, this, [this](int v) {
-    if (!loading_ && v > 0) FAktNetworkSettings.SetGapTime(v);
+    if (loading_) return;
+    FAktNetworkSettings.SetUserGapTime(v);
+    LoadTimes();
+  });
+  connect(tries_, &QSpinBox::valueChanged, this, [this](int v) {
+    if (loading_) return;
+    FAktNetworkSettings.SetUserScanTries(static_cast<uint8_t>(v));
+    LoadTimes();
+  });
+  connect(restoreDefaults_, &QPushButton::clicked, this, [this] {
+    FAktNetworkSettings.RestoreLineKindDefaults();
+    LoadTimes();
   });
   connect(endAtLastByte_, &QCheckBox::toggled, this, [this](bool on) {
     if (!loading_) FAktNetworkSettings.SetEndAnswerAtLastByte(on);
@@ -207,6 +232,9 @@ void AddNetworkDialog::Retranslate() {
   timeoutUnit_->setText(tr("msec"));
   cycleLabel_->setText(tr("Cycle time:"));
   cycleUnit_->setText(tr("msec"));
+  triesLabel_->setText(tr("Tries at a silent address:"));
+  restoreDefaults_->setText(tr("Line's defaults"));
+  restoreDefaults_->setToolTip(tr("Set the timeout, the cycle time and the tries to the defaults of this kind of line"));
   fullRange_->setText(tr("Scan full address range"));
   endAtLastByte_->setText(tr("End an answer at its last byte"));
   endAtLastByte_->setToolTip(
@@ -228,6 +256,7 @@ void AddNetworkDialog::Retranslate() {
   // The cycle time's box lines up with the timeout's box of the upper grid.
   cycleLabel_->setMinimumWidth(std::max(portLabel_->sizeHint().width(), timeoutLabel_->sizeHint().width()));
   SetNodeID(FAktNodeID);
+  LoadTimes();
   UpdateMoreMode();
   RefreshPorts();
 }
@@ -266,9 +295,35 @@ void AddNetworkDialog::SetNetworkSettings(const TNodeNetworkSettingsHolder& sett
 
 void AddNetworkDialog::SetSelectedComPort(const std::string& port) {
   FAktNetworkSettings.SetSelectedComPort(port);
+  FAktNetworkSettings.SetLineKind(LineKindOfPort(port));
   loading_ = true;
   port_->setCurrentIndex(port_->findData(QString::fromStdString(port)));
   loading_ = false;
+  LoadTimes();
+}
+
+TLineKind AddNetworkDialog::LineKindOfPort(const std::string& port) const {
+  if (const TCommunicationPortListItem* item = FCommunationPortLista ? FCommunationPortLista->FoundItemByComportNev(port) : nullptr)
+    return item->LineKind();
+  return LineKindOfPortName(port);
+}
+
+void AddNetworkDialog::LoadTimes() {
+  const TNodeNetworkSettingsHolder& s = FAktNetworkSettings;
+  const bool wasLoading = loading_;
+  loading_ = true;
+  timeout_->setValue(s.CycleTime());
+  cycle_->setValue(s.GapTime());
+  tries_->setValue(s.ScanTries());
+  loading_ = wasLoading;
+  const TLineTiming& kind = LineKindDefaults(s.LineKind());
+  const QString defaults = tr("defaults of this kind of line (%1): timeout %2 ms, cycle time %3 ms, %4 tries at a silent address")
+                               .arg(tr(LineKindName(s.LineKind())))
+                               .arg(kind.FirstByteTimeout)
+                               .arg(kind.GapTime)
+                               .arg(kind.ScanTries);
+  lineKind_->setText(s.TimesByLineKind() ? tr("In use: %1.").arg(defaults) : tr("Your own values; %1.").arg(defaults));
+  restoreDefaults_->setEnabled(!s.TimesByLineKind());
 }
 
 const TCommunicationPortListItem* AddNetworkDialog::SelectedComPortListItem() const {
@@ -311,6 +366,9 @@ void AddNetworkDialog::RefreshPorts() {
   // The open list shows whole captions, however narrow the box.
   port_->view()->setMinimumWidth(port_->view()->sizeHintForColumn(0) + 2 * port_->view()->frameWidth() + 8);
   loading_ = false;
+  // The list may know the selected port better than its name does (the maker's USB modem).
+  FAktNetworkSettings.SetLineKind(LineKindOfPort(FAktNetworkSettings.SelectedComPort()));
+  LoadTimes();
 }
 
 void AddNetworkDialog::SetHartIpLines(THartIpLines* lines) {
@@ -523,8 +581,7 @@ void AddNetworkDialog::SelectPortOrReplacement(const std::string& name) {
 void AddNetworkDialog::LoadControls() {
   loading_ = true;
   const TNodeNetworkSettingsHolder& s = FAktNetworkSettings;
-  timeout_->setValue(s.CycleTime());
-  cycle_->setValue(s.GapTime());
+  LoadTimes();
   fullRange_->setChecked(s.FullAddressRangeOn());
   endAtLastByte_->setChecked(s.EndAnswerAtLastByte());
   special_->setChecked(s.SpecialDetectOn());

@@ -76,6 +76,12 @@ public:
 
   QComboBox* PortBox() const { return port_; }
   QSpinBox* TimeoutBox() const { return timeout_; }
+  QSpinBox* GapBox() const { return cycle_; }
+  QSpinBox* ScanTriesBox() const { return tries_; }
+  // Which kind's defaults apply (or that the times are the user's own), and the button that
+  // restores the kind's defaults.
+  QLabel* LineKindLabel() const { return lineKind_; }
+  QPushButton* RestoreLineDefaultsButton() const { return restoreDefaults_; }
   QCheckBox* SaveAsDefaultBox() const { return saveDefault_; }
   QCheckBox* EndAnswerAtLastByteBox() const { return endAtLastByte_; }
   QPushButton* MoreButton() const { return more_; }
@@ -102,6 +108,10 @@ public slots:
 
 private:
   void LoadControls();
+  // The times, the tries and the line kind's line from the working copy.
+  void LoadTimes();
+  // The kind of the line on `port`: the port list's word for it, else what the name tells.
+  TLineKind LineKindOfPort(const std::string& port) const;
   void UpdateMoreMode();
   void Accepted();
   void RunRefresh();
@@ -145,6 +155,10 @@ private:
   QSpinBox* timeout_;
   QLabel* timeoutUnit_;
   QPushButton* more_;
+  QLabel* lineKind_;
+  QPushButton* restoreDefaults_;
+  QLabel* triesLabel_;
+  QSpinBox* tries_;
   QPushButton* moreModem_;
   bool FMoreModemSettingsActive = false;
   QWidget* extended_;

@@ -85,7 +85,7 @@ MainWindow::MainWindow(EventLoop& loop, TProgramSettings& settings, const StartO
   if (settings_.Ini().SectionExists(TNodeNetworkSettingsHolder::kSectionName)) {
     std::vector<std::string> notes;
     FDefaultNetworkSettings.ReadFromIni(settings_.Ini(), &notes);
-    for (const std::string& note : notes) systemLog_.Add_Log("SYS", note);
+    for (const std::string& note : notes) systemLog_.Add_Log("WARNING", note);
   }
   FDefaultNetworkSettings.OnChanged = [this](TNodeNetworkSettingsHolder*) { SettingsChanged(); };
   docs_ = new QTabWidget(this);

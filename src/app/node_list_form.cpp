@@ -464,6 +464,7 @@ void NodeListForm::NodeDetectStart() {
   // No scan runs on a port that is not open: the step stops here with everything as it was.
   if (!OpenPortForActivity()) return;
   const TNodeNetworkSettingsHolder& s = FMyNodeNetworkSettings;
+  FHartNetworks->FDetectTries = s.ScanTries();
   if (s.SpecialDetectOn())
     FHartNetworks->SpecialDetect(s.MaxRetryCount(), s.OnlyFirstDetect(), s.SDEndAddress(), s.SDStartAddress());
   else

@@ -35,6 +35,12 @@ int CompleteAnswerLength(const std::uint8_t* data, int count) {
   return check == 0 ? end : 0;
 }
 
+bool MayHoldAnswerStart(const std::uint8_t* data, int count) {
+  for (int i = 1; i < count; ++i)
+    if (data[i - 1] == kPreamble && data[i] == kPreamble) return true;
+  return false;
+}
+
 bool AnswerBelongsToRequest(const std::uint8_t* request, int requestCount, const std::uint8_t* answer, int answerCount,
                             std::string& why) {
   constexpr std::uint8_t kLongAddress = 0x80, kBurstBit = 0x40, kExpansionBits = 0x60;

@@ -11,6 +11,10 @@
 // 0 while no such frame is complete. Bytes after it are not part of the answer.
 int CompleteAnswerLength(const std::uint8_t* data, int count);
 
+// Whether the received bytes may hold the start of an answer: two FFh preamble bytes in a row.
+// Bytes without them are noise (or the stray end of an earlier frame), not an answer.
+bool MayHoldAnswerStart(const std::uint8_t* data, int count);
+
 // The longest answer a HART slave can send: 20 preambles, a long address with three expansion
 // bytes, the command, the byte count, 255 data bytes and the check byte, with room for a few bytes
 // of noise before the preambles. An answer that grows past it is not a HART frame.

@@ -135,6 +135,8 @@ void TComEngine::Init() {
   FRetryCount = 0;
   FGapTime = 500;
   FWaitTimeout = 1000;
+  FRepeatWaitStepMs = 100;
+  FRepeatGapStepMs = 50;
   FComState = cst_IDLE;
   std::memset(FRxBuffer, 0, sizeof FRxBuffer);
   std::memset(FTxbuffer, 0, sizeof FTxbuffer);
@@ -337,6 +339,7 @@ void TComEngine::PortWriteDone(bool ok, int written) {
 
 bool TComEngine::EnterWaiting() {
   StopAnswerTimer();
+  FWaitStartMs = FLoop.NowMs();
   if (!SetComState(cst_WAIT)) return false;
   if (FTerminatedErrorOn) {
     SetComState(cst_FAILED);
@@ -485,9 +488,9 @@ void TComEngine::ArmAnswerTimer() {
   EndShadow();
   int interval = 0;
   if (FComState == cst_WAIT)
-    interval = FWaitTimeout + FRetryCount * 100;
+    interval = FirstByteWaitMs();
   else if (FComState == cst_RX)
-    interval = FGapTime + FRetryCount * 50;
+    interval = FGapTime + FRetryCount * FRepeatGapStepMs;
   else {
     if (OnBeep) OnBeep();
     return;
@@ -597,6 +600,7 @@ void TComEngine::AnswerTimerExpired() {
   switch (FComState) {
     case cst_RX: {
       const int length = CompleteAnswerLength(FRxBuffer, FRxCount);
+      if (length == 0 && DropNoiseBeforeAnswer()) break;
       if (length == 0 || AnswerIsOwn(length)) DeliverAnswer(FRxCount);
       break;
     }
@@ -607,6 +611,19 @@ void TComEngine::AnswerTimerExpired() {
       SetComState(cst_IDLE);
       break;
   }
+}
+
+bool TComEngine::DropNoiseBeforeAnswer() {
+  const std::int64_t left = FWaitStartMs + FirstByteWaitMs() - FLoop.NowMs();
+  if (!FEndAnswerAtLastByte || left <= 0 || MayHoldAnswerStart(FRxBuffer, FRxCount)) return false;
+  Log("WARNING", Format("Dropped %d bytes of noise before the answer.", {static_cast<int>(FRxCount)}));
+  ClearRxBuffer();
+  if (!SetComState(cst_WAIT)) return true;
+  EndShadow();
+  FTimer.SetEnabled(false);
+  FTimer.SetInterval(static_cast<int>(left));
+  FTimer.SetEnabled(true);
+  return true;
 }
 
 void TComEngine::RepeatStep() {

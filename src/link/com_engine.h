@@ -2,7 +2,8 @@
 // One request/response exchange at a time on one serial line: the engine writes a request frame,
 // and once it has left the line (the write may end in the background) waits for the first answer
 // byte (WaitTimeout + repeats x 100 ms), collects the answer until
-// the line is quiet (GapTime + repeats x 50 ms) and hands the bytes to its owner. It repeats the
+// the line is quiet (GapTime + repeats x 50 ms) and hands the bytes to its owner (what each
+// repeat adds is settable: a wired line waits the same time on every try). It repeats the
 // request when no answer comes, reports bytes that arrive on an idle line, logs every step, and
 // turns the loss of the port into one terminal error. Of HART framing it knows where an answer
 // ends (its byte count), used when the answer is to end at its last byte, and whether a complete
@@ -13,7 +14,9 @@
 // waits until the line has been quiet for the gap time; bytes that arrive meanwhile, or on an idle
 // line, are dropped before it is written and logged once. A line that never goes quiet within
 // the time of the longest frame fails the try; when the repeats are used up the owner hears
-// kLineNotQuietMessage instead of "No answer!".
+// kLineNotQuietMessage instead of "No answer!". With answers ended at their last byte, bytes
+// that fell quiet for the gap without two preambles among them (the stray tail of the last
+// answer, noise) are dropped and the wait for the answer goes on for what is left of it.
 #include "core/event.h"
 #include "core/event_loop.h"
 #include "core/life_token.h"
@@ -85,6 +88,13 @@ public:
   void SetEndAnswerAtLastByte(bool on) { FEndAnswerAtLastByte = on; }
   int WaitTimeout() const { return FWaitTimeout; }
   void SetWaitTimeout(int ms) { FWaitTimeout = ms; }
+  // What every repeat adds to the first-byte wait and to the gap (100 and 50 ms by default).
+  int RepeatWaitStepMs() const { return FRepeatWaitStepMs; }
+  int RepeatGapStepMs() const { return FRepeatGapStepMs; }
+  void SetRepeatSteps(int waitStepMs, int gapStepMs) {
+    FRepeatWaitStepMs = waitStepMs < 0 ? 0 : waitStepMs;
+    FRepeatGapStepMs = gapStepMs < 0 ? 0 : gapStepMs;
+  }
   int MaxRetryCount() const { return FMaxRetryCount; }
   // Values of 10 and above are ignored.
   void SetMaxRetryCount(int value);
@@ -188,6 +198,11 @@ private:
   bool AnswerIsOwn(int length);
   int LongestFrameMs() const;
   void QuietTimerExpired();
+  // The first-byte wait of this try (repeats included) and what is left of it now.
+  int FirstByteWaitMs() const { return FWaitTimeout + FRetryCount * FRepeatWaitStepMs; }
+  // Bytes that cannot begin an answer ended at the gap: dropped, and the wait goes on when
+  // time is left of it; false when it is not (the bytes are the answer then).
+  bool DropNoiseBeforeAnswer();
 
   void PortRxChar(int count);
   void AnswerTimerExpired();
@@ -226,6 +241,7 @@ private:
   std::int64_t FQuietWaitStartMs = 0;
   bool FNoiseFailure = false;           // a try of this transaction failed on a line never quiet
   int FDroppedBytes = 0;                // dropped since the last request was written
+  std::int64_t FWaitStartMs = 0;        // the request left: the wait for its answer began
   std::int64_t FRxStartMs = 0;          // the first byte of the answer being collected
   std::int64_t FLastRxMs = 0;           // its last byte
   std::uint8_t FShadow_buffer[BufferSize] = {};
@@ -236,6 +252,8 @@ private:
   std::uint8_t FMaxRetryCount = 5;
   int FGapTime = 500;
   int FWaitTimeout = 1000;
+  int FRepeatWaitStepMs = 100;
+  int FRepeatGapStepMs = 50;
   bool FEndAnswerAtLastByte = false;
   TLogSink* FLogForm = nullptr;
   int FReSendLastFrameNum = 0;

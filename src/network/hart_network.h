@@ -95,6 +95,9 @@ public:
   void SetDevIDPossibleZeroModeATDevIndex(int devIndex, bool devid_possible_zero_en);
   bool GetDevIDPossibleZeroModeATDevIndex(int devIndex) const;
   bool FOnlyFirstDetect = true;
+  // Tries at an address that does not answer in a plain detection (a network setting, by the
+  // line's kind); a special detection brings its own.
+  int FDetectTries = 2;
   std::int32_t FMaxReSendRetryNum = 5;
   std::uint32_t FTimeOutTimer_TimeOutValue = 5000;
 

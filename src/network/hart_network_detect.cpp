@@ -11,6 +11,7 @@
 void THARTNetwork::Detect(int aMaxAddress) {
   FSpecialDetectMetodOn = false;
   FSpecialDetectKezdoCim = 0;
+  FSpecialDetectMaxRetryNum = static_cast<std::uint8_t>(std::clamp(FDetectTries - 1, 0, 9));
   FMaxDetectIndex = static_cast<std::uint8_t>(std::clamp(aMaxAddress, 0, kMaxPollingAddress));
   StartDetect();
 }

@@ -5,6 +5,7 @@
 #include "link/com_engine.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -20,6 +21,8 @@ constexpr const char* kKeyMaxRetryCount = "MaxRetryCount";
 constexpr const char* kKeyOnlyFirstDetect = "OnlyFirstDetectOn";
 constexpr const char* kKeyFullRange = "ScanFullAddressRangeOn";
 constexpr const char* kKeyEndAnswerAtLastByte = "EndAnswerAtLastByte";
+constexpr const char* kKeyTimesByLineKind = "TimesByLineKind";
+constexpr const char* kKeyScanTries = "ScanTries";
 
 long long Corrected(long long read, long long used, const char* key, std::vector<std::string>* notes) {
   if (notes && read != used)
@@ -27,13 +30,26 @@ long long Corrected(long long read, long long used, const char* key, std::vector
   return used;
 }
 
+// A value the file holds inside [low, high], or else `fallback` with a note.
+long long InRangeOr(const IniFile& ini, const char* section, const char* key, long long low, long long high,
+                    long long fallback, const char* kindName, std::vector<std::string>* notes) {
+  if (!ini.ValueExists(section, key)) return fallback;
+  const std::string text = ini.ReadString(section, key, "");
+  const long long read = ini.ReadInteger(section, key, LLONG_MIN);  // LLONG_MIN: not a number
+  if (read >= low && read <= high) return read;
+  if (notes)
+    notes->push_back(Format("Settings file: %s=%s is outside %d to %d; the default of this kind of line (%s), %d, is used",
+                            {key, text, low, high, kindName, fallback}));
+  return fallback;
+}
+
 }  // namespace
 
 void TNodeNetworkSettingsHolder::Init() {
   BeginUpdate();
   SetSelectedComPort("");
-  SetCycleTime(kDefaultCycleTime);
-  SetGapTime(kDefaultGapTime);
+  SetTimesByLineKind(true);
+  TakeLineKindDefaults();
   SetSpecialDetectOn(false);
   SetSDStartAddress(0);
   SetSDEndAddress(kDefaultSDEndAddress);
@@ -48,6 +64,62 @@ void TNodeNetworkSettingsHolder::Init() {
   SetUsedAndVisibleShortCaption(false);
   SetEndAnswerAtLastByte(true);
   ChangedSettings = false;
+  EndUpdate();
+}
+
+void TNodeNetworkSettingsHolder::SetSelectedComPort(const std::string& value) {
+  BeginUpdate();
+  Store(FSelectedComPort, value);
+  SetLineKind(LineKindOfPortName(value));
+  EndUpdate();
+}
+
+void TNodeNetworkSettingsHolder::SetLineKind(TLineKind kind) {
+  BeginUpdate();
+  Store(FLineKind, kind);
+  if (FTimesByLineKind) TakeLineKindDefaults();
+  EndUpdate();
+}
+
+void TNodeNetworkSettingsHolder::SetTimesByLineKind(bool value) {
+  BeginUpdate();
+  Store(FTimesByLineKind, value);
+  if (FTimesByLineKind) TakeLineKindDefaults();
+  EndUpdate();
+}
+
+void TNodeNetworkSettingsHolder::TakeLineKindDefaults() {
+  const TLineTiming& timing = LineKindDefaults(FLineKind);
+  BeginUpdate();
+  SetCycleTime(timing.FirstByteTimeout);
+  SetGapTime(timing.GapTime);
+  SetScanTries(timing.ScanTries);
+  EndUpdate();
+}
+
+void TNodeNetworkSettingsHolder::RestoreLineKindDefaults() { SetTimesByLineKind(true); }
+
+void TNodeNetworkSettingsHolder::SetUserCycleTime(int32_t value) {
+  if (value == FCycleTime) return;
+  BeginUpdate();
+  SetTimesByLineKind(false);
+  SetCycleTime(value);
+  EndUpdate();
+}
+
+void TNodeNetworkSettingsHolder::SetUserGapTime(int32_t value) {
+  if (value == FGapTime) return;
+  BeginUpdate();
+  SetTimesByLineKind(false);
+  SetGapTime(value);
+  EndUpdate();
+}
+
+void TNodeNetworkSettingsHolder::SetUserScanTries(uint8_t value) {
+  if (value == FScanTries) return;
+  BeginUpdate();
+  SetTimesByLineKind(false);
+  SetScanTries(value);
   EndUpdate();
 }
 
@@ -72,9 +144,14 @@ void TNodeNetworkSettingsHolder::DoChanged() {
 void TNodeNetworkSettingsHolder::Assign(const TNodeNetworkSettingsHolder& source) {
   if (&source == this) return;
   BeginUpdate();
+  // The kind and the following first, so the times copied after them stay as they are.
+  SetTimesByLineKind(false);
   SetSelectedComPort(source.FSelectedComPort);
+  SetLineKind(source.FLineKind);
+  SetTimesByLineKind(source.FTimesByLineKind);
   SetCycleTime(source.FCycleTime);
   SetGapTime(source.FGapTime);
+  SetScanTries(source.FScanTries);
   SetSpecialDetectOn(source.FSpecialDetectOn);
   SetSDStartAddress(source.FSDStartAddress);
   SetSDEndAddress(source.FSDEndAddress);
@@ -101,14 +178,18 @@ void TNodeNetworkSettingsHolder::ReadFromIni(const IniFile& ini, std::vector<std
   BeginUpdate();
   SetSelectedComPort(ini.ReadString(s, kKeyComPort, ""));
 
-  // Times: the dialog takes only values above 0 (a 0 leaves the default), the timeout up to
-  // 5000 ms and the gap time between 300 and 2000 ms.
-  const long long timeout = ini.ReadInteger(s, kKeyFirstByteTimeout, kDefaultCycleTime);
-  SetCycleTime(static_cast<int32_t>(Corrected(
-      timeout, timeout <= 0 ? kDefaultCycleTime : std::min<long long>(timeout, kMaxCycleTime), kKeyFirstByteTimeout, notes)));
-  const long long gap = ini.ReadInteger(s, kKeyGapTime, kDefaultGapTime);
-  SetGapTime(static_cast<int32_t>(
-      Corrected(gap, gap <= 0 ? kDefaultGapTime : std::clamp<long long>(gap, kMinGapTime, kMaxGapTime), kKeyGapTime, notes)));
+  // Times and tries: the user's as the file holds them, unless the file says they follow the
+  // line's kind (or holds no times at all, as before they were kept).
+  const bool anyTime = ini.ValueExists(s, kKeyFirstByteTimeout) || ini.ValueExists(s, kKeyGapTime);
+  SetTimesByLineKind(ini.ReadBool(s, kKeyTimesByLineKind, !anyTime));
+  if (!FTimesByLineKind) {
+    const TLineTiming& kind = LineKindDefaults(FLineKind);
+    const char* name = LineKindName(FLineKind);
+    SetCycleTime(static_cast<int32_t>(
+        InRangeOr(ini, s, kKeyFirstByteTimeout, kMinCycleTime, kMaxCycleTime, kind.FirstByteTimeout, name, notes)));
+    SetGapTime(static_cast<int32_t>(InRangeOr(ini, s, kKeyGapTime, kMinGapTime, kMaxGapTime, kind.GapTime, name, notes)));
+    SetScanTries(static_cast<uint8_t>(InRangeOr(ini, s, kKeyScanTries, kMinScanTries, kMaxScanTries, kind.ScanTries, name, notes)));
+  }
 
   SetSpecialDetectOn(ini.ReadBool(s, kKeySpecialDetect, false));
 
@@ -144,11 +225,15 @@ void TNodeNetworkSettingsHolder::WriteToIni(IniFile& ini) {
   ini.WriteBool(s, kKeyOnlyFirstDetect, FOnlyFirstDetect);
   ini.WriteBool(s, kKeyFullRange, FFullAddressRangeOn);
   ini.WriteBool(s, kKeyEndAnswerAtLastByte, FEndAnswerAtLastByte);
+  ini.WriteBool(s, kKeyTimesByLineKind, FTimesByLineKind);
+  ini.WriteInteger(s, kKeyScanTries, FScanTries);
   ChangedSettings = false;
 }
 
 void TNodeNetworkSettingsHolder::ApplyToEngine(TComEngine& engine) const {
   engine.SetWaitTimeout(FCycleTime);
   engine.SetGapTime(FGapTime);
+  const TLineTiming& kind = LineKindDefaults(FLineKind);
+  engine.SetRepeatSteps(kind.RepeatWaitStepMs, kind.RepeatGapStepMs);
   engine.SetEndAnswerAtLastByte(FEndAnswerAtLastByte);
 }

@@ -3,7 +3,12 @@
 // main window keeps one holder as the program-wide default (kept in the settings file), the
 // add-network dialog edits a working copy, and each device list keeps the copy its network was
 // created or last reconfigured with.
+//
+// The times and the tries at a silent address start as the defaults of the line's kind (known
+// from the port's name, or told by the port list) and follow the kind while the port changes,
+// until the user sets a value of their own; RestoreLineKindDefaults goes back to following.
 #include "core/update_counter.h"
+#include "link/line_kind.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,12 +22,14 @@ class TNodeNetworkSettingsHolder {
 public:
   using TNotifyEvent = std::function<void(TNodeNetworkSettingsHolder* sender)>;
 
-  // Defaults, and the limits the node-settings dialog accepts.
-  static constexpr int32_t kDefaultCycleTime = 800;
-  static constexpr int32_t kDefaultGapTime = 800;
+  // The limits the node-settings dialog, hartctl and the settings file accept (the defaults
+  // come from the line's kind).
+  static constexpr int32_t kMinCycleTime = 20;
   static constexpr int32_t kMaxCycleTime = 5000;
-  static constexpr int32_t kMinGapTime = 300;
+  static constexpr int32_t kMinGapTime = 0;
   static constexpr int32_t kMaxGapTime = 2000;
+  static constexpr uint8_t kMinScanTries = 1;
+  static constexpr uint8_t kMaxScanTries = 6;
   static constexpr uint8_t kDefaultSDEndAddress = 15;
   static constexpr uint8_t kDefaultMaxRetryCount = 1;
   static constexpr uint8_t kMaxRetryCountLimit = 5;
@@ -63,8 +70,25 @@ public:
   // "End an answer at its last byte": the engine ends an answer at its check byte instead of
   // waiting the gap time after it (on by default, and for files without the key).
   bool EndAnswerAtLastByte() const { return FEndAnswerAtLastByte; }
+  // Tries at an address that does not answer during a plain scan.
+  uint8_t ScanTries() const { return FScanTries; }
+  // What the line is, and whether the times and tries are its defaults (not the user's own).
+  TLineKind LineKind() const { return FLineKind; }
+  bool TimesByLineKind() const { return FTimesByLineKind; }
 
-  void SetSelectedComPort(const std::string& value) { Store(FSelectedComPort, value); }
+  // The port's name also gives the line's kind, as far as a name tells it.
+  void SetSelectedComPort(const std::string& value);
+  // The kind as the port list knows it; times that follow the kind change with it.
+  void SetLineKind(TLineKind kind);
+  // The user's own times and tries: they no longer follow the line's kind.
+  void SetUserCycleTime(int32_t value);
+  void SetUserGapTime(int32_t value);
+  void SetUserScanTries(uint8_t value);
+  // Times and tries back to the defaults of the line's kind, and following it again.
+  void RestoreLineKindDefaults();
+  void SetTimesByLineKind(bool value);
+  void SetScanTries(uint8_t value) { Store(FScanTries, value); }
+
   void SetCycleTime(int32_t value) { Store(FCycleTime, value); }
   void SetGapTime(int32_t value) { Store(FGapTime, value); }
   void SetSpecialDetectOn(bool value) { Store(FSpecialDetectOn, value); }
@@ -81,7 +105,8 @@ public:
   void SetUsedAndVisibleShortCaption(bool value) { Store(FUsedAndVisibleShortCaption, value); }
   void SetEndAnswerAtLastByte(bool value) { Store(FEndAnswerAtLastByte, value); }
 
-  // The engine's times and answer ending from these settings (a new or reconfigured network).
+  // The engine's times, what its repeats add (the line kind's) and answer ending from these
+  // settings (a new or reconfigured network).
   void ApplyToEngine(TComEngine& engine) const;
 
   // The defaults must be written back to the settings file. Set directly, never notified, never
@@ -93,8 +118,11 @@ public:
   // is on and special detection is off; otherwise the special end address, but at least 15.
   uint8_t GetAktMaxSAddressBy() const;
 
-  // Reads the section inside one update bracket. Values the node-settings dialog would not
-  // accept are brought into its ranges; each correction is described in `notes` (for the log).
+  // Reads the section inside one update bracket. A time or a number of tries outside its range
+  // becomes the line kind's default, other values the node-settings dialog would not accept are
+  // brought into its ranges; each correction is described in `notes` (for the log). A file
+  // without "TimesByLineKind" keeps the times it holds as the user's; one without times at all
+  // follows the line's kind.
   void ReadFromIni(const IniFile& ini, std::vector<std::string>* notes = nullptr);
   // Writes the section and clears ChangedSettings.
   void WriteToIni(IniFile& ini);
@@ -111,11 +139,15 @@ private:
     DoChanged();
   }
   void DoChanged();
+  void TakeLineKindDefaults();
 
   UpdateCounter FUpdate;
   std::string FSelectedComPort;
-  int32_t FCycleTime = kDefaultCycleTime;
-  int32_t FGapTime = kDefaultGapTime;
+  int32_t FCycleTime = LineKindDefaults(lk_SerialPort).FirstByteTimeout;
+  int32_t FGapTime = LineKindDefaults(lk_SerialPort).GapTime;
+  uint8_t FScanTries = LineKindDefaults(lk_SerialPort).ScanTries;
+  TLineKind FLineKind = lk_SerialPort;
+  bool FTimesByLineKind = true;
   bool FSpecialDetectOn = false;
   uint8_t FSDStartAddress = 0;
   uint8_t FSDEndAddress = kDefaultSDEndAddress;

@@ -68,6 +68,14 @@ std::string TCommunicationPortListItem::Kind() const {
   return "usb";
 }
 
+TLineKind TCommunicationPortListItem::LineKind() const {
+  if (FDemoLine) return lk_DemoLine;
+  if (FBluetoothModem || FBTQorModem) return lk_ModemBluetooth;
+  if (FUsbQorModem) return lk_ModemUsb;
+  if (FRealComport) return lk_SerialPort;
+  return lk_UsbSerialAdapter;
+}
+
 bool IsPortHeldByAnotherProgram(const std::string& port, const std::string& lockDirectory) {
   if (PortLock::FindHolder(port, lockDirectory)) return true;
   // Non-blocking, so a modem line that waits for carrier does not hold the program up.

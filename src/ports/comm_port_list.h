@@ -12,6 +12,7 @@
 #include "core/event_links.h"
 #include "core/event_loop.h"
 #include "link/comport_lnk330.h"
+#include "link/line_kind.h"
 #include "link/port_lock.h"
 #include "ports/ftdi_chip_class.h"
 #include "ports/port_list_modem_probe.h"
@@ -54,6 +55,8 @@ struct TCommunicationPortListItem {
   bool IsFree() const { return !FUsed && !FOutUsed && !FDisabled && FVisible; }
   // "serial", "usb", "bluetooth" or "demo".
   std::string Kind() const;
+  // What the line on this port is, for its default timing.
+  TLineKind LineKind() const;
 };
 
 enum TCommUpdateProgressStates {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QCheckBox>
 #include <QPushButton>
@@ -103,6 +104,66 @@ private slots:
     MainWindow window(loop, settings, StartOptions{});
     QCOMPARE(window.DefaultNetworkSettings().CycleTime(), 1200);
     QVERIFY(!window.DefaultNetworkSettings().EndAnswerAtLastByte());
+  }
+
+  // A new network takes the defaults of its kind of line; the dialog says which apply or that the
+  // values are the user's, the user's stay through a change of port, and the button restores the
+  // kind's defaults.
+  void TheDialogShowsWhichLineDefaultsApplyAndRestoresThem() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    TProgramSettings settings;
+    MainWindow window(loop, settings, StartOptions{});
+    window.show();
+    window.CreateNetwork();
+    AddNetworkDialog* dialog = window.Dialog();
+    QVERIFY(dialog->isVisible());
+    dialog->SetSelectedComPort("/dev/ttyUSB7");  // not in the list: its name tells the kind
+    QCOMPARE(dialog->TimeoutBox()->value(), 286);
+    QCOMPARE(dialog->GapBox()->value(), 37);
+    QCOMPARE(dialog->ScanTriesBox()->value(), 2);
+    QVERIFY(dialog->LineKindLabel()->text().startsWith("In use: defaults of this kind of line (USB serial adapter)"));
+    QVERIFY(!dialog->RestoreLineDefaultsButton()->isEnabled());
+
+    dialog->TimeoutBox()->setValue(500);
+    QVERIFY(dialog->LineKindLabel()->text().startsWith("Your own values"));
+    QVERIFY(dialog->RestoreLineDefaultsButton()->isEnabled());
+    dialog->SetSelectedComPort("demo");
+    QCOMPARE(dialog->TimeoutBox()->value(), 500);  // the user's stays
+    QVERIFY(dialog->LineKindLabel()->text().contains("(demo line)"));
+
+    dialog->RestoreLineDefaultsButton()->click();
+    QCOMPARE(dialog->TimeoutBox()->value(), 150);
+    QCOMPARE(dialog->GapBox()->value(), 37);
+    QVERIFY(dialog->LineKindLabel()->text().startsWith("In use: defaults of this kind of line (demo line)"));
+    QVERIFY(!dialog->RestoreLineDefaultsButton()->isEnabled());
+    dialog->ScanTriesBox()->setValue(1);
+    dialog->accept();
+    QCoreApplication::processEvents();
+    QCOMPARE(window.NetworkCount(), 1);
+    QCOMPARE(window.NetworkAt(0)->Engine().WaitTimeout(), 150);
+    QCOMPARE(window.NetworkAt(0)->Engine().GapTime(), 37);
+    QCOMPARE(int(window.NetworkAt(0)->MyNodeNetworkSettings().ScanTries()), 1);
+    QVERIFY(!window.NetworkAt(0)->MyNodeNetworkSettings().TimesByLineKind());
+    window.close();
+  }
+
+  // A time outside its range in the settings file is read as the default of the line's kind,
+  // with a warning in the log; a time in range stays the user's.
+  void OutOfRangeTimesInTheSettingsFileAreTheKindsDefaultsWithAWarning() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    TProgramSettings settings;
+    settings.Ini().WriteString("DefaultNetworkSettings", "COM_port", "/dev/ttyUSB0");
+    settings.Ini().WriteInteger("DefaultNetworkSettings", "CycleTime", 9);
+    settings.Ini().WriteInteger("DefaultNetworkSettings", "TimeOutTime", 50);
+    MainWindow window(loop, settings, StartOptions{});
+    QCOMPARE(window.DefaultNetworkSettings().CycleTime(), 286);
+    QCOMPARE(window.DefaultNetworkSettings().GapTime(), 50);
+    int warnings = 0;
+    for (const TLogLine& line : window.SystemLog().Lines())
+      warnings += line.ClassName == "WARNING" && line.Message.find("CycleTime=9 is outside 20 to 5000") != std::string::npos;
+    QCOMPARE(warnings, 1);
   }
 
   // The settings file follows changes within a second and is written at most once a second: a

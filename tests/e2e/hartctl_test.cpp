@@ -248,6 +248,8 @@ TEST(Hartctl, WrongCommandLinesAreRefusedWithTheReason) {
       {{HARTCTL_PATH, "poll", "demo", "--address", "1", "--address=2"}, "--address is given more than once"},
       {{HARTCTL_PATH, "scan", "demo", "--from", "5", "--to", "2"}, "--from must not be above --to."},
       {{HARTCTL_PATH, "poll", "demo"}, "poll needs --address."},
+      {{HARTCTL_PATH, "scan", "demo", "--tries", "7"}, "--tries needs a whole number from 1 to 6"},
+      {{HARTCTL_PATH, "scan", "demo", "--gap", "-1"}, "--gap needs a whole number from 0 to 60000"},
       {{HARTSIM_PATH, "--pty", "--turnaround", "x"}, "hartsim: --turnaround needs a whole number from 0 to 10000"},
       {{HARTSIM_PATH, "--turnaround", "5"}, "hartsim: --pty or --hart-ip is required"},
       {{HARTSIM_PATH, "--pty", "--fault", "9:busy"}, "hartsim: --fault 9:busy: give ADDRESS:KIND"},
@@ -259,6 +261,25 @@ TEST(Hartctl, WrongCommandLinesAreRefusedWithTheReason) {
     EXPECT_EQ(2, process.Wait()) << out;
     EXPECT_TRUE(Has(out, c.message)) << out;
   }
+}
+
+// The help gives each kind of line's defaults; options given still override them.
+TEST(Hartctl, TheHelpGivesEachKindsDefaultsAndOptionsOverrideThem) {
+  ChildProcess help = Hartctl({"scan", "--help"});
+  const std::string text = help.ReadAll();
+  EXPECT_EQ(0, help.Wait());
+  for (const char* part : {"wired serial port 266", "USB serial adapter 286", "Bluetooth serial port 386",
+                           "HART-IP over UDP 100", "demo line 150", "HART-IP over TCP 0", "HART-IP over UDP 1"})
+    EXPECT_TRUE(Has(text, part)) << part << "\n" << text;
+
+  // One try of 150 + 37 ms at each silent address of the demo line, the gap given as 0: the
+  // log shows no repeat.
+  ChildProcess ctl = Hartctl({"scan", "demo", "--from", "8", "--to", "9", "--tries", "1", "--gap", "0", "--log"},
+                             TStderr::ToStdout);
+  const std::string out = ctl.ReadAll();
+  EXPECT_EQ(0, ctl.Wait()) << out;
+  EXPECT_EQ(2, CountLines(out, "STX ")) << out;
+  EXPECT_EQ(0, CountLines(out, "RETRY")) << out;
 }
 
 TEST(Hartctl, APortThatIsNotASerialDeviceIsRefusedPlainly) {

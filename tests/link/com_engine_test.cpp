@@ -88,6 +88,62 @@ TEST_F(ComEngineTest, RepeatsLengthenTheFirstByteWaitAndTheGap) {
   EXPECT_EQ(3u, device->writes.size());
 }
 
+// A wired line's timing: every try waits the same, and a try that gets no answer costs its
+// first-byte wait and the quiet gap after it (266 + 37 ms: the standard's RT1), nothing more.
+TEST_F(ComEngineTest, WithoutRepeatStepsEveryTryCostsTheSame) {
+  engine->SetWaitTimeout(266);
+  engine->SetGapTime(37);
+  engine->SetRepeatSteps(0, 0);
+  engine->SetMaxRetryCount(2);
+  ASSERT_TRUE(SendFrame());
+  loop.Advance(3 * 303 - 37 - 1);
+  EXPECT_THAT(device->writeTimes, ElementsAre(0, 303, 606));
+  EXPECT_TRUE(errors.empty());
+  loop.Advance(1);
+  EXPECT_THAT(errors, ElementsAre("No answer!"));
+  // The next request goes out once the line has been quiet for the gap.
+  loop.Advance(36);
+  ASSERT_TRUE(SendFrame());
+  loop.Advance(0);
+  EXPECT_EQ(3u, device->writes.size());
+  loop.Advance(1);
+  EXPECT_EQ(4u, device->writes.size());
+  EXPECT_EQ(909, device->writeTimes.back());
+  // The gap that ends an answer does not grow with the repeats either.
+  loop.Advance(266 + 37 + 266 - 1);
+  device->Receive({0xFF, 0xFF});
+  loop.Advance(36);
+  device->Receive({0x06, 0x80});
+  loop.Advance(37);
+  ASSERT_THAT(answers, ElementsAre(Bytes{0xFF, 0xFF, 0x06, 0x80}));
+}
+
+// With answers ended at their last byte, bytes without two preambles that fall quiet (the stray
+// tail of the last answer, noise) are not an answer: they are dropped and the answer is still
+// waited for, as long as the first-byte wait lasts; after it they are handed over as before.
+TEST_F(ComEngineTest, NoiseBeforeTheAnswerIsDroppedWhileTheWaitLasts) {
+  engine->SetEndAnswerAtLastByte(true);
+  ASSERT_TRUE(SendFrame());
+  loop.Advance(10);
+  device->Receive({0x00, 0xFF, 0x06});
+  loop.Advance(500 + 100);
+  EXPECT_TRUE(answers.empty());
+  EXPECT_EQ(cst_WAIT, engine->ComState());
+  EXPECT_THAT(log.lines, Contains("WARNING|Dropped 3 bytes of noise before the answer."));
+  device->Receive(answer);
+  loop.Advance(0);
+  ASSERT_THAT(answers, ElementsAre(answer));
+  EXPECT_EQ(1u, device->writes.size());
+
+  // Noise that ends after the wait is over is what came: handed over.
+  answers.clear();
+  ASSERT_TRUE(SendFrame());
+  loop.Advance(900);
+  device->Receive({0x00, 0x06});
+  loop.Advance(500);
+  EXPECT_THAT(answers, ElementsAre(Bytes{0x00, 0x06}));
+}
+
 TEST_F(ComEngineTest, AnAnswerInPiecesIsDeliveredOnceAfterTheGap) {
   std::vector<std::string> states;
   engine->OnComStateChanged = [&](TComEngine*, TComState s) { states.push_back("c" + ComStateText(s)); };

@@ -1,7 +1,10 @@
 // Detection on the simulated line: found, duplicate and unsupported instruments, damaged answers,
 // address ranges, cancelling and a lost port; then the tag/message batch over the found ones.
 #include "network_fixture.h"
+#include "network/node_network_settings_holder.h"
 #include "sim/demo_line.h"
+
+#include <cmath>
 
 #include <gmock/gmock.h>
 
@@ -27,6 +30,37 @@ struct DetectRecorder {
   std::vector<std::string> errors;
   std::vector<TSystemStatus> statuses;
 };
+
+// On a paced wired line with its kind's timing, a silent address costs its tries and nothing
+// else: each try is the request on the line plus the standard's RT1 (the first-byte timeout and
+// the quiet gap after it); the number of tries is the network's setting.
+TEST_F(NetworkOnSimLine, ASilentAddressCostsItsTriesAndNothingElse) {
+  wire->SetPacing(SimWire::TPacing::Paced);
+  wire->SetSendInBackground(true);
+  TNodeNetworkSettingsHolder settings;
+  settings.SetSelectedComPort("/dev/ttyS0");
+  settings.ApplyToEngine(*engine);
+  AddMaker(0, 0x0A1B01);
+  for (int tries : {2, 1, 3}) {
+    net->FDetectTries = tries;
+    const std::size_t before = wire->Writes().size();
+    const std::int64_t start = loop.NowMs();
+    DetectUpTo(3);
+    ASSERT_EQ(1, net->DeviceCount());
+    std::vector<int> addresses = Command0Addresses();
+    addresses.erase(addresses.begin(), addresses.begin() + static_cast<std::ptrdiff_t>(before));
+    std::vector<int> expected{0};
+    for (int address = 1; address <= 3; ++address) expected.insert(expected.end(), tries, address);
+    EXPECT_EQ(expected, addresses) << tries;
+    // The found instrument's exchange ends at its answer's last byte; then three silent
+    // addresses of `tries` tries, each the request (10 bytes) plus RT1, the last one without
+    // the quiet gap (no request follows it).
+    const std::int64_t foundEnd = wire->Writes()[before + 1].AtMs;
+    const double tryMs = 10 * 11 * 1000.0 / 1200.0 + 303;
+    EXPECT_NEAR(3 * tries * tryMs - 37, static_cast<double>(loop.NowMs() - foundEnd), 3.0 * tries) << tries;
+    EXPECT_LT(foundEnd - start, 400);
+  }
+}
 
 TEST_F(NetworkOnSimLine, DetectionAddsSupportedInstrumentsAndReportsDuplicatesAndOthers) {
   AddMaker(0, 0x0A1B01);

@@ -1,9 +1,12 @@
-// Polling at the line's physical limit: with answers ended at their last byte, one instrument is
+// Polling at the line's physical limit: with answers ended at their last byte and the timing of
+// a wired line (the defaults of its kind), one instrument is
 // polled on the paced wire (1200 bit/s, virtual time) while the simulator shows one fault on one
 // answer. Each row: the fault is reported as polling reports it (or, where the answer is still
 // sound, not at all), no damaged frame is taken, no stray byte spoils a later transaction, the
 // next turns are clean, and the clean turns run at the physical limit of the wire.
 #include "network_fixture.h"
+
+#include "network/node_network_settings_holder.h"
 
 #include <functional>
 
@@ -26,15 +29,15 @@ const FaultCase kFaults[] = {
     {"trailing bytes after a complete answer", [](SimFaults& f) { f.TrailingBytes = {0x00, 0xFF, 0x06}; }, "", 0},
     {"silence", [](SimFaults& f) { f.Silent = true; f.Answers = 2; }, "No answer!", 0},  // asked twice
     {"busy", [](SimFaults& f) { f.Busy = true; }, "DEVICE BUSY!", 1},
-    // A late answer is dropped while the repeat waits for a quiet line; it never answers the
-    // repeat or the next request.
-    {"an answer later than the first-byte timeout", [](SimFaults& f) { f.ExtraDelayMs = 900; }, "", 0},
+    // A late answer (past the first-byte timeout, before RT1) is dropped while the repeat waits
+    // for a quiet line; it never answers the repeat or the next request.
+    {"an answer later than the first-byte timeout", [](SimFaults& f) { f.ExtraDelayMs = 260; }, "", 0},
     {"an answer from another address", [](SimFaults& f) { f.AddressOffset = 1; }, "", 0},
     {"an answer to another command", [](SimFaults& f) { f.CommandOffset = 1; }, "", 0},
     {"an answer in pieces with pauses shorter than the gap",
      [](SimFaults& f) {
        f.ChunkSize = 5;
-       f.ChunkPauseMs = 300;
+       f.ChunkPauseMs = 25;
      },
      "", 0},
 };
@@ -50,9 +53,11 @@ protected:
 
   void SetUp() override {
     wire->SetPacing(SimWire::TPacing::Paced);
-    engine->SetWaitTimeout(800);
-    engine->SetGapTime(800);
-    engine->SetEndAnswerAtLastByte(true);
+    TNodeNetworkSettingsHolder settings;  // a new network on a wired line
+    settings.SetSelectedComPort("/dev/ttyS0");
+    ASSERT_EQ(lk_SerialPort, settings.LineKind());
+    settings.ApplyToEngine(*engine);
+    ASSERT_TRUE(engine->EndAnswerAtLastByte());
     sim = &AddMaker(0, 0x0A1B01);
     DetectUpTo(0);
     ASSERT_EQ(1, net->DeviceCount());

@@ -5,6 +5,7 @@
 #include "link/com_engine.h"
 #include "link/fake_serial_device.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,8 +24,11 @@ struct EventCounts {
 TEST(NodeNetworkSettings, DefaultsAndScanRange) {
   TNodeNetworkSettingsHolder h;
   EXPECT_EQ("", h.SelectedComPort());
-  EXPECT_EQ(800, h.CycleTime());
-  EXPECT_EQ(800, h.GapTime());
+  EXPECT_EQ(lk_SerialPort, h.LineKind());  // a port without a name is taken as a wired one
+  EXPECT_TRUE(h.TimesByLineKind());
+  EXPECT_EQ(266, h.CycleTime());
+  EXPECT_EQ(37, h.GapTime());
+  EXPECT_EQ(2, h.ScanTries());
   EXPECT_EQ(15, h.SDEndAddress());
   EXPECT_EQ(1, h.MaxRetryCount());
   EXPECT_EQ(63, h.MaxPossibleSAddress());
@@ -52,7 +56,7 @@ TEST(NodeNetworkSettings, ChangesAreSignalledOncePerOutermostBracket) {
   EventCounts n;
   n.Watch(h);
 
-  h.SetCycleTime(800);  // same value: nothing
+  h.SetCycleTime(h.CycleTime());  // same value: nothing
   EXPECT_EQ(0, n.changed);
   h.SetCycleTime(900);
   EXPECT_EQ(1, n.changed);
@@ -102,8 +106,8 @@ TEST(NodeNetworkSettings, AssignCopiesAllButChangedSettings) {
 TEST(NodeNetworkSettings, SettingsFileRoundTripKeepsTheKeyPairing) {
   TNodeNetworkSettingsHolder h;
   h.SetSelectedComPort("/dev/ttyS0");
-  h.SetCycleTime(1200);  // first-byte timeout
-  h.SetGapTime(400);     // gap time
+  h.SetUserCycleTime(1200);  // first-byte timeout
+  h.SetUserGapTime(400);     // gap time
   h.SetSpecialDetectOn(true);
   h.SetSDStartAddress(2);
   h.SetSDEndAddress(9);
@@ -118,7 +122,7 @@ TEST(NodeNetworkSettings, SettingsFileRoundTripKeepsTheKeyPairing) {
   EXPECT_EQ(
       "[DefaultNetworkSettings]\nCOM_port=/dev/ttyS0\nCycleTime=1200\nTimeOutTime=400\nSpecialDetectMode=1\n"
       "SearchStartAddress=2\nSearchEndAddress=9\nMaxRetryCount=3\nOnlyFirstDetectOn=1\nScanFullAddressRangeOn=0\n"
-      "EndAnswerAtLastByte=0\n",
+      "EndAnswerAtLastByte=0\nTimesByLineKind=0\nScanTries=2\n",
       ini.SaveToText());
 
   IniFile file;
@@ -142,10 +146,11 @@ TEST(NodeNetworkSettings, SettingsFileRoundTripKeepsTheKeyPairing) {
   EXPECT_FALSE(back.EndAnswerAtLastByte());
 
   TNodeNetworkSettingsHolder defaults;  // a missing section gives the defaults
-  defaults.SetGapTime(300);
+  defaults.SetUserGapTime(300);
   defaults.SetEndAnswerAtLastByte(false);
   defaults.ReadFromIni(IniFile());
-  EXPECT_EQ(800, defaults.GapTime());
+  EXPECT_EQ(37, defaults.GapTime());
+  EXPECT_TRUE(defaults.TimesByLineKind());
   EXPECT_TRUE(defaults.EndAnswerAtLastByte());  // a file written before the key existed
 
   VirtualEventLoop loop;
@@ -158,21 +163,25 @@ TEST(NodeNetworkSettings, SettingsFileRoundTripKeepsTheKeyPairing) {
   EXPECT_TRUE(engine.EndAnswerAtLastByte());
 }
 
-TEST(NodeNetworkSettings, ValuesFromTheFileAreBroughtIntoTheDialogRanges) {
+TEST(NodeNetworkSettings, ValuesFromTheFileOutsideTheirRangesAreTheKindsDefaultsOrBroughtIntoRange) {
   struct Case {
     const char* lines;
     int32_t cycle, gap;
-    uint8_t start, end, retries;
+    uint8_t tries, start, end, retries;
     size_t notes;
   } cases[] = {
-      {"CycleTime=0\nTimeOutTime=0\n", 800, 800, 0, 15, 1, 2},
-      {"CycleTime=-5\nTimeOutTime=9000\n", 800, 2000, 0, 15, 1, 2},
-      {"CycleTime=99999\nTimeOutTime=100\n", 5000, 300, 0, 15, 1, 2},
-      {"SearchEndAddress=200\n", 800, 800, 0, 63, 1, 1},
-      {"SearchStartAddress=70\nSearchEndAddress=80\n", 800, 800, 63, 63, 1, 2},
-      {"SearchStartAddress=20\nSearchEndAddress=10\n", 800, 800, 20, 20, 1, 1},
-      {"SearchStartAddress=-1\nMaxRetryCount=9\n", 800, 800, 0, 15, 5, 2},
-      {"MaxRetryCount=-2\nCycleTime=fast\n", 800, 800, 0, 15, 1, 1},  // unreadable: the default
+      // times and tries outside their ranges: the default of the line's kind (wired: 266/37/2)
+      {"CycleTime=0\nTimeOutTime=0\n", 266, 0, 2, 0, 15, 1, 1},
+      {"CycleTime=-5\nTimeOutTime=9000\n", 266, 37, 2, 0, 15, 1, 2},
+      {"CycleTime=99999\nTimeOutTime=100\nScanTries=0\n", 266, 100, 2, 0, 15, 1, 2},
+      {"CycleTime=fast\nScanTries=7\n", 266, 37, 2, 0, 15, 1, 2},  // unreadable: said too
+      {"COM_port=hart-ip://127.0.0.1\nCycleTime=9\nTimeOutTime=5\n", 100, 5, 1, 0, 15, 1, 1},
+      // addresses and repeats: brought into the dialog's ranges
+      {"SearchEndAddress=200\n", 266, 37, 2, 0, 63, 1, 1},
+      {"SearchStartAddress=70\nSearchEndAddress=80\n", 266, 37, 2, 63, 63, 1, 2},
+      {"SearchStartAddress=20\nSearchEndAddress=10\n", 266, 37, 2, 20, 20, 1, 1},
+      {"SearchStartAddress=-1\nMaxRetryCount=9\n", 266, 37, 2, 0, 15, 5, 2},
+      {"MaxRetryCount=-2\n", 266, 37, 2, 0, 15, 1, 1},
   };
   for (const auto& c : cases) {
     IniFile ini;
@@ -182,16 +191,76 @@ TEST(NodeNetworkSettings, ValuesFromTheFileAreBroughtIntoTheDialogRanges) {
     h.ReadFromIni(ini, &notes);
     EXPECT_EQ(c.cycle, h.CycleTime()) << c.lines;
     EXPECT_EQ(c.gap, h.GapTime()) << c.lines;
+    EXPECT_EQ(c.tries, h.ScanTries()) << c.lines;
     EXPECT_EQ(c.start, h.SDStartAddress()) << c.lines;
     EXPECT_EQ(c.end, h.SDEndAddress()) << c.lines;
     EXPECT_EQ(c.retries, h.MaxRetryCount()) << c.lines;
     EXPECT_EQ(c.notes, notes.size()) << c.lines;
   }
   IniFile ini;
-  ini.LoadFromText("[DefaultNetworkSettings]\nSearchEndAddress=200\n");
+  ini.LoadFromText("[DefaultNetworkSettings]\nCOM_port=demo\nCycleTime=9\nSearchEndAddress=200\n");
   TNodeNetworkSettingsHolder h;
   std::vector<std::string> notes;
   h.ReadFromIni(ini, &notes);
-  ASSERT_EQ(1u, notes.size());
-  EXPECT_EQ("Settings file: SearchEndAddress=200 is out of range, 63 is used", notes[0]);
+  EXPECT_THAT(notes, ::testing::ElementsAre(
+                         "Settings file: CycleTime=9 is outside 20 to 5000; the default of this kind of line (demo line), 150, is used",
+                         "Settings file: SearchEndAddress=200 is out of range, 63 is used"));
+}
+
+// The times and tries follow the line's kind until the user sets their own; the user's stay
+// through a change of port and through the settings file, until the kind's defaults are restored.
+TEST(NodeNetworkSettings, TimesFollowTheLineKindUntilTheUserSetsTheirOwn) {
+  TNodeNetworkSettingsHolder h;
+  const auto times = [&h] { return std::vector<int>{h.CycleTime(), h.GapTime(), h.ScanTries()}; };
+  h.SetSelectedComPort("/dev/ttyUSB0");
+  EXPECT_EQ(lk_UsbSerialAdapter, h.LineKind());
+  EXPECT_EQ((std::vector<int>{286, 37, 2}), times());
+  h.SetLineKind(lk_ModemBluetooth);  // the port list knows better
+  EXPECT_EQ((std::vector<int>{386, 100, 2}), times());
+  h.SetSelectedComPort("hart-ip+tcp://[fd00::5]");
+  EXPECT_EQ((std::vector<int>{100, 0, 1}), times());
+
+  h.SetUserGapTime(90);
+  EXPECT_FALSE(h.TimesByLineKind());
+  h.SetSelectedComPort("demo");
+  EXPECT_EQ(lk_DemoLine, h.LineKind());
+  EXPECT_EQ((std::vector<int>{100, 90, 1}), times());  // the user's stay
+
+  IniFile ini;
+  h.WriteToIni(ini);
+  TNodeNetworkSettingsHolder back;
+  back.ReadFromIni(ini);
+  EXPECT_FALSE(back.TimesByLineKind());
+  EXPECT_EQ(100, back.CycleTime());
+  EXPECT_EQ(90, back.GapTime());
+  TNodeNetworkSettingsHolder copy;
+  copy.Assign(back);
+  EXPECT_FALSE(copy.TimesByLineKind());
+  EXPECT_EQ(90, copy.GapTime());
+
+  h.RestoreLineKindDefaults();
+  EXPECT_TRUE(h.TimesByLineKind());
+  EXPECT_EQ((std::vector<int>{150, 37, 2}), times());
+  h.WriteToIni(ini);
+  ini.WriteInteger(TNodeNetworkSettingsHolder::kSectionName, "CycleTime", 4000);  // ignored: they follow the kind
+  back.ReadFromIni(ini);
+  EXPECT_TRUE(back.TimesByLineKind());
+  EXPECT_EQ(150, back.CycleTime());
+
+  // A file written before times followed the kind keeps its times as the user's.
+  IniFile old;
+  old.LoadFromText("[DefaultNetworkSettings]\nCOM_port=/dev/ttyS0\nCycleTime=800\nTimeOutTime=800\n");
+  back.ReadFromIni(old);
+  EXPECT_FALSE(back.TimesByLineKind());
+  EXPECT_EQ((std::vector<int>{800, 800, 2}), (std::vector<int>{back.CycleTime(), back.GapTime(), back.ScanTries()}));
+
+  // What a repeat adds comes from the kind.
+  VirtualEventLoop loop;
+  TComEngine engine(loop, std::make_unique<FakeSerialDevice>());
+  h.ApplyToEngine(engine);
+  EXPECT_EQ(0, engine.RepeatWaitStepMs());
+  h.SetLineKind(lk_ModemBluetooth);
+  h.ApplyToEngine(engine);
+  EXPECT_EQ(100, engine.RepeatWaitStepMs());
+  EXPECT_EQ(50, engine.RepeatGapStepMs());
 }

@@ -190,6 +190,11 @@ TEST_F(PortListFixture, RecognisesModemsPlainPortsAndBluetoothPorts) {
   EXPECT_FALSE(Item("/dev/rfcomm1").IsQorCompatible());
   EXPECT_EQ(Item("/dev/rfcomm1").Kind(), "bluetooth");
   EXPECT_EQ(Item("demo").Kind(), "demo");
+  // The kind of line each entry is, for its default timing.
+  const std::pair<const char*, TLineKind> kinds[] = {
+      {"/dev/ttyUSB1", lk_ModemUsb},       {"/dev/ttyUSB0", lk_UsbSerialAdapter}, {"/dev/ttyS0", lk_SerialPort},
+      {"/dev/rfcomm0", lk_ModemBluetooth}, {"/dev/rfcomm1", lk_ModemBluetooth},   {"demo", lk_DemoLine}};
+  for (const auto& [port, kind] : kinds) EXPECT_EQ(kind, Item(port).LineKind()) << port;
 
   // The proposal: the default port when free, else the first free USB modem, else Bluetooth.
   EXPECT_EQ(list.GetFirstUnUsedComportName(), "/dev/ttyUSB1");

@@ -56,7 +56,7 @@ bool Parse(int argc, char** argv, std::string& command, FileCommandOptions& o, s
     }
     if (arg == "--address") ok = number(0, 63, o.Address);
     else if (arg == "--timeout") ok = number(1, 60000, o.Line.WaitTimeout);
-    else if (arg == "--gap") ok = number(1, 60000, o.Line.GapTime);
+    else if (arg == "--gap") ok = number(0, 60000, o.Line.GapTime);
     else if (arg == "--log") o.Line.Log = true;
     else if (arg == "--list" && command == "params") o.List = true;
     else if (arg == "--save") ok = text(o.Save);

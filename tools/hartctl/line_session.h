@@ -16,15 +16,20 @@
 
 struct LineOptions {
   std::string Port;
-  int WaitTimeout = TNodeNetworkSettingsHolder::kDefaultCycleTime;
-  int GapTime = TNodeNetworkSettingsHolder::kDefaultGapTime;
+  // -1: the default of the line's kind (known from the port's name).
+  int WaitTimeout = -1;
+  int GapTime = -1;
+  int Tries = -1;  // tries at an address that does not answer (scan)
   bool Log = false;
   // Wait the gap time after every answer instead of ending it at its last byte.
   bool WaitGap = false;
 };
 
-// PORT and the line options (--timeout, --gap, --wait-gap, --log) of a command.
-void AddLineOptions(OptionParser& parser, LineOptions& options);
+// PORT and the line options (--timeout, --gap, --wait-gap, --log) of a command; --tries too
+// for a scan.
+void AddLineOptions(OptionParser& parser, LineOptions& options, bool withTries = false);
+// The options left at -1 become the defaults of the port's kind.
+void ResolveLineDefaults(LineOptions& options);
 
 class LineSession {
 public:

@@ -91,7 +91,7 @@ void PollCommand::NotFound(LineSession& session) {
     session.Fail(Format("No instrument answers at polling address %d within the first-byte timeout (--timeout %d ms, "
                         "asked twice). If an instrument is there, it may need a longer --timeout (default %d ms); "
                         "otherwise check the address, the wiring and the loop power.",
-                        {address_, line_.WaitTimeout, TNodeNetworkSettingsHolder::kDefaultCycleTime}));
+                        {address_, line_.WaitTimeout, LineKindDefaults(LineKindOfPortName(line_.Port)).FirstByteTimeout}));
   }
 }
 
@@ -128,6 +128,7 @@ void PollCommand::Finish(LineSession& session, int signal) {
 }
 
 int PollCommand::Run() {
+  ResolveLineDefaults(line_);
   LineSession session(line_);
   if (!session.Open()) return 1;
   THARTNetwork& net = session.Network;

@@ -26,7 +26,7 @@ public:
            "program supports it), then one line with the tag of each supported instrument.";
   }
   void Declare(OptionParser& parser) override {
-    AddLineOptions(parser, line_);
+    AddLineOptions(parser, line_, true);
     parser.Number("--from", "A", 0, THARTNetwork::kMaxPollingAddress, from_, "first polling address");
     parser.Number("--to", "B", 0, THARTNetwork::kMaxPollingAddress, to_, "last polling address");
   }
@@ -109,6 +109,7 @@ int ScanCommand::Summary(int lastAddress) {
 }
 
 int ScanCommand::Run() {
+  ResolveLineDefaults(line_);
   LineSession session(line_);
   session_ = &session;
   if (!session.Open()) return 1;
@@ -174,7 +175,7 @@ int ScanCommand::Run() {
   if (from_ == 0)
     net.Detect(to_);
   else
-    net.SpecialDetect(1, false, to_, from_);
+    net.SpecialDetect(line_.Tries - 1, false, to_, from_);
   if (!net.DetectingIsProgress()) session.Fail("The scan could not start.");
   return session.Run();
 }
