@@ -2,6 +2,7 @@
 
 #include "app/hart_ip_dialog.h"
 #include "link/hart_ip_address.h"
+#include "ports/serial_device_path.h"
 #include "shell/hart_ip_lines.h"
 #include "windows/prompt_service.h"
 
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
@@ -40,6 +42,10 @@ AddNetworkDialog::AddNetworkDialog(QWidget* parent) : QDialog(parent) {
   port_ = new QComboBox(this);
   port_->setMinimumContentsLength(32);
   port_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  // A port the list does not show (one that came back under another name) can be typed.
+  port_->setEditable(true);
+  port_->setInsertPolicy(QComboBox::NoInsert);
+  connect(port_->lineEdit(), &QLineEdit::editingFinished, this, [this] { TakeTypedPort(); });
   portLabel_->setBuddy(port_);
   refresh_ = new QPushButton(this);
   refresh_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
@@ -227,6 +233,7 @@ void AddNetworkDialog::SetCommunicationPortList(TCommunicationPortList* list) {
 
 void AddNetworkDialog::Retranslate() {
   portLabel_->setText(tr("Select comport:"));
+  port_->setToolTip(tr("Choose a port, or type the path of a serial device (such as /dev/ttyUSB0) and press Enter"));
   refresh_->setToolTip(tr("Refresh Communication port list..."));
   timeoutLabel_->setText(tr("Timeout time:"));
   timeoutUnit_->setText(tr("msec"));
@@ -361,14 +368,40 @@ void AddNetworkDialog::RefreshPorts() {
       }
     }
   }
+  // The network's own port stays shown when it is gone (a lost line), so the user sees what was
+  // used and can choose it again once it is back.
+  const QString chosen = QString::fromStdString(FAktNetworkSettings.SelectedComPort());
+  if (!FBelepoComport.empty() && chosen.toStdString() == FBelepoComport && chosen.startsWith(QLatin1Char('/')) &&
+      port_->findData(chosen) < 0)
+    port_->addItem(tr("%1 - not present").arg(chosen), chosen);
   AddHartIpEntries();
-  port_->setCurrentIndex(port_->findData(QString::fromStdString(FAktNetworkSettings.SelectedComPort())));
+  port_->setCurrentIndex(port_->findData(chosen));
   // The open list shows whole captions, however narrow the box.
   port_->view()->setMinimumWidth(port_->view()->sizeHintForColumn(0) + 2 * port_->view()->frameWidth() + 8);
   loading_ = false;
   // The list may know the selected port better than its name does (the maker's USB modem).
   FAktNetworkSettings.SetLineKind(LineKindOfPort(FAktNetworkSettings.SelectedComPort()));
   LoadTimes();
+}
+
+void AddNetworkDialog::TakeTypedPort() {
+  const QString typed = port_->lineEdit()->text().trimmed();
+  const int current = port_->currentIndex();
+  if (typed.isEmpty() || (current >= 0 && typed == port_->itemText(current))) return;
+  const int listed = port_->findData(typed);
+  if (listed >= 0) {
+    port_->setCurrentIndex(listed);
+    return;
+  }
+  std::string reason;
+  if (!CheckSerialDevicePath(typed.toStdString(), reason)) {
+    if (current >= 0) port_->lineEdit()->setText(port_->itemText(current));
+    PromptService::Instance().Tell(
+        PromptKind::Warning, tr("\"%1\" cannot be used as a port: %2.").arg(typed, QString::fromStdString(reason)), this);
+    return;
+  }
+  port_->addItem(typed, typed);
+  port_->setCurrentIndex(port_->count() - 1);
 }
 
 void AddNetworkDialog::SetHartIpLines(THartIpLines* lines) {

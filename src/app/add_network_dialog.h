@@ -129,6 +129,9 @@ private:
   void MoreModemSettings();
   void MoreModemSettingsEnded(int code, const std::string& port);
   void AddHartIpEntries();
+  // The path typed into the port box: taken (and chosen) when it is a serial device, else the
+  // user is told why and the box shows the chosen port again.
+  void TakeTypedPort();
   void AskHartIpLine();
   bool Showing() const;
   void AcceptFreePort(TCommunicationPortListItem& item);

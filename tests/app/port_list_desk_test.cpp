@@ -13,11 +13,17 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <pty.h>
+#include <unistd.h>
 
 namespace {
 
@@ -275,6 +281,57 @@ private slots:
     QVERIFY(!form->Engine().Connected());
     list.RefreshComportListAndUSBModemToList(true, true, false, false);
     QVERIFY(list.ComportNameIsUsed(kModem));
+  }
+
+  // After a lost line the port used stays shown, and a port can be typed: a tty is taken, anything
+  // else is refused with the reason.
+  void ALostPortStaysShownAndAPortCanBeTyped() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    TProgramSettings settings;
+    MainWindow window(loop, settings, StartOptions{});
+    window.show();
+    TNodeNetworkSettingsHolder gone;
+    gone.SetSelectedComPort("/dev/ttyGONE7");
+    NodeListForm* form = window.CreateNetworkWith(gone);
+    form->NodeSettingsAction()->trigger();
+    AddNetworkDialog* dialog = window.Dialog();
+    QVERIFY(dialog->isVisible());
+    QComboBox* box = dialog->PortBox();
+    QCOMPARE(box->currentText(), QString("/dev/ttyGONE7 - not present"));
+
+    int master = -1, slave = -1;
+    QCOMPARE(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const QString tty = QString::fromLatin1(ttyname(slave));
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("not-a-port");
+    QFile(plain).open(QIODevice::WriteOnly);
+    const struct {
+      QString typed;
+      QString told;  // "" when taken
+    } cases[] = {
+        {plain, "\"" + plain + "\" cannot be used as a port: it is not a serial device."},
+        {"/dev/ttyNONE9", "\"/dev/ttyNONE9\" cannot be used as a port: there is no such device."},
+        {"ttyUSB0", "\"ttyUSB0\" cannot be used as a port: type the whole path of the device, such as /dev/ttyUSB0."},
+        {tty, ""},
+    };
+    for (const auto& c : cases) {
+      prompts.Asked.clear();
+      box->lineEdit()->setText(c.typed);
+      emit box->lineEdit()->editingFinished();
+      QCoreApplication::processEvents();
+      if (c.told.isEmpty()) {
+        QVERIFY(prompts.Asked.isEmpty());
+        QCOMPARE(dialog->SelectedComPort(), c.typed.toStdString());
+      } else {
+        QCOMPARE(prompts.Asked, QStringList{c.told});
+        QCOMPARE(box->currentText(), QString("/dev/ttyGONE7 - not present"));  // the chosen port again
+      }
+    }
+    ::close(master);
+    ::close(slave);
+    dialog->reject();
+    QCoreApplication::processEvents();
   }
 
   void NodeSettingsCancelKeepsTheSettingsUnlessTheyLostTheLinesPort() {

@@ -144,6 +144,17 @@ private slots:
     QVERIFY(Idle(window));
     QVERIFY2(prompts->Asked.join(" # ").contains(kLineLostMessage), qPrintable(prompts->Asked.join(" # ")));
     QVERIFY(Items(0).GetPCheckedState(26));
+
+    // The line back (Connect): the open window sends what is left.
+    demo->wire->RestorePort();
+    demo->engine->Open();
+    sim.Param(20)->Value = 0;
+    prompts->Asked.clear();
+    QTest::mouseClick(window->SendButton(), Qt::LeftButton);
+    QVERIFY(Idle(window));
+    QCOMPARE(sim.Param(20)->Value, 5.0f);
+    QCOMPARE(sim.Param(26)->Value, 20.0f);
+    QVERIFY(!window->HasChangesToSend());
   }
 
   // A busy instrument that does not take a write: nothing needs correcting, only sending again.
