@@ -5,6 +5,7 @@
 // server not included) spends per transaction.
 //
 // Counters: transactions, tx_per_s, cpu_us_per_tx, errors.
+#include "hart_ip_server_child.h"
 #include "polling_bench_support.h"
 
 #include "core/poll_event_loop.h"
@@ -30,40 +31,15 @@ namespace {
 
 constexpr int kPollingMs = 5000;
 
-// The server in a child process; it ends when the pipe to it closes. Returns the port (0 when
-// it could not start).
-int StartServer(pid_t& child, int& toChild) {
-  int up[2], down[2];
-  if (pipe(up) != 0 || pipe(down) != 0) return 0;
-  child = fork();
-  if (child == 0) {
-    close(up[0]);
-    close(down[1]);
-    PollEventLoop loop;
-    SimLine line;
-    SimIdentity id;
-    id.ManufacturerID = kSimMakerManufacturer;
-    id.DeviceType = SimMakerDeviceType(SimMakerModel::UE500);
-    id.DeviceID = 0x0A1B01;
-    line.Add(std::make_unique<SimMakerInstrument>(SimMakerModel::UE500, id)).TurnaroundMs = 0;
-    SimHartIpServer server(loop, line);
-    std::string error;
-    int port = server.Open(0, error) ? server.Port() : 0;
-    if (write(up[1], &port, sizeof port) != sizeof port) _exit(1);
-    loop.WatchReadable(down[0], [&] {
-      char c;
-      if (read(down[0], &c, 1) <= 0) loop.Quit(0);
-    });
-    loop.Run();
-    _exit(0);
-  }
-  close(up[1]);
-  close(down[0]);
-  toChild = down[1];
-  int port = 0;
-  if (read(up[0], &port, sizeof port) != sizeof port) port = 0;
-  close(up[0]);
-  return port;
+// The server's line: one UE500 answering without turnaround.
+std::unique_ptr<SimLine> ServerLine() {
+  auto line = std::make_unique<SimLine>();
+  SimIdentity id;
+  id.ManufacturerID = kSimMakerManufacturer;
+  id.DeviceType = SimMakerDeviceType(SimMakerModel::UE500);
+  id.DeviceID = 0x0A1B01;
+  line->Add(std::make_unique<SimMakerInstrument>(SimMakerModel::UE500, id)).TurnaroundMs = 0;
+  return line;
 }
 
 void BM_PollingOverHartIp(benchmark::State& state) {
@@ -73,7 +49,7 @@ void BM_PollingOverHartIp(benchmark::State& state) {
   for (auto _ : state) {
     pid_t child = -1;
     int toChild = -1;
-    const int port = StartServer(child, toChild);
+    const int port = StartHartIpServerChild(ServerLine, child, toChild);
     if (port == 0) {
       state.SkipWithError("the HART-IP server did not start");
       break;

@@ -16,6 +16,8 @@
 // The same for reading every parameter of a UE500 (the programming window's read).
 //
 // Counters: seconds, minimum_s, ratio_pct, tries_unanswered, found, tags.
+#include "hart_ip_server_child.h"
+
 #include "core/poll_event_loop.h"
 #include "core/virtual_event_loop.h"
 #include "data/parameters/parameter_holder.h"
@@ -45,6 +47,14 @@ namespace {
 constexpr int kLastAddress = 15;
 constexpr int kBluetoothLatencyMs = 40;  // each way; the Bluetooth defaults allow 100
 constexpr double kCharacterMs = 11.0 * 1000.0 / 1200.0;
+
+// The line's own time for the exchanges: every byte at 11 bits, the turnaround of each answer,
+// and for each try without an answer the wait the engine's timing gives it.
+double LineMinimumSeconds(std::int64_t bytes, int answered, int turnaround, int unanswered, const TComEngine& engine) {
+  return (static_cast<double>(bytes) * kCharacterMs + static_cast<double>(answered) * turnaround +
+          static_cast<double>(unanswered) * (engine.WaitTimeout() + engine.GapTime())) /
+         1000.0;
+}
 
 struct ScanFigures {
   double Seconds = 0;
@@ -140,9 +150,7 @@ ScanFigures ScanOnWire(std::unique_ptr<SimLine> line, TLineKind kind, int tries,
   std::int64_t bytes = wire.BytesDelivered();
   for (const SimWire::WriteRecord& w : wire.Writes()) bytes += static_cast<std::int64_t>(w.Bytes.size());
   f.Unanswered = unanswered;
-  f.MinimumSeconds = (static_cast<double>(bytes) * kCharacterMs + static_cast<double>(answered) * turnaround +
-                      static_cast<double>(unanswered) * (engine.WaitTimeout() + engine.GapTime())) /
-                     1000.0;
+  f.MinimumSeconds = LineMinimumSeconds(bytes, answered, turnaround, unanswered, engine);
   net.SetComEngine(nullptr);
   return f;
 }
@@ -200,49 +208,17 @@ ScanFigures ReadAllParameters() {
   for (std::size_t i = writesBefore; i < wire.Writes().size(); ++i) bytes += static_cast<std::int64_t>(wire.Writes()[i].Bytes.size());
   f.Tags = accepted;
   f.Unanswered = unanswered;
-  f.MinimumSeconds = (static_cast<double>(bytes) * kCharacterMs + static_cast<double>(answered) * turnaround +
-                      static_cast<double>(unanswered) * (engine.WaitTimeout() + engine.GapTime())) /
-                     1000.0;
+  f.MinimumSeconds = LineMinimumSeconds(bytes, answered, turnaround, unanswered, engine);
   net.SetComEngine(nullptr);
   return f;
 }
 
-// The simulator's HART-IP server with the demo line, in a child process that ends when the pipe
-// to it closes. Returns the port (0 when it could not start).
-int StartServer(pid_t& child, int& toChild) {
-  int up[2], down[2];
-  if (pipe(up) != 0 || pipe(down) != 0) return 0;
-  child = fork();
-  if (child == 0) {
-    close(up[0]);
-    close(down[1]);
-    PollEventLoop loop;
-    auto line = MakeDemoLine();
-    SimHartIpServer server(loop, *line);
-    std::string error;
-    int port = server.Open(0, error) ? server.Port() : 0;
-    if (write(up[1], &port, sizeof port) != sizeof port) _exit(1);
-    loop.WatchReadable(down[0], [&] {
-      char c;
-      if (read(down[0], &c, 1) <= 0) loop.Quit(0);
-    });
-    loop.Run();
-    _exit(0);
-  }
-  close(up[1]);
-  close(down[0]);
-  toChild = down[1];
-  int port = 0;
-  if (read(up[0], &port, sizeof port) != sizeof port) port = 0;
-  close(up[0]);
-  return port;
-}
 
 ScanFigures ScanOverHartIp(bool tcp) {
   ScanFigures f;
   pid_t child = -1;
   int toChild = -1;
-  const int port = StartServer(child, toChild);
+  const int port = StartHartIpServerChild(MakeDemoLine, child, toChild);
   if (port == 0) return f;
   {
     PollEventLoop loop;
