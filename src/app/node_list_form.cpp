@@ -829,7 +829,10 @@ void NodeListForm::EnterModemErrorMode(bool portVanished) {
   }
   FHartNetworks->CancelInProgressProcess();
   FHartNetworks->TerminatedInProgressProcess();
-  ReleaseAllMeasWindows();
+  // The measured-value windows stay too, saying so; they go on when polling runs again.
+  for (int i = 0; i < FHartNetworks->DeviceCount(); ++i)
+    if (TDev_HartGeneric* slot = FHartNetworks->GetDevice_(i); slot && slot->GetMeasWindow())
+      slot->UpdateDevMeasWinErrorMode(tr("The line is lost").toStdString());
   // The trend windows stay with their samples and record files, say that the line is lost and
   // go on once polling runs again.
   for (int i = 0; i < FHartNetworks->DeviceCount(); ++i)

@@ -179,6 +179,9 @@ private slots:
     QVERIFY(trendWindow->RecordTo(records.filePath("lost.csv")));  // "Yes": polling starts
     QVERIFY(Drive(loop, [&] { return trendWindow->Samples().Count() >= 3; }));
     QVERIFY(!trendWindow->LineNoteLabel()->isVisibleTo(trendWindow));
+    form->MeasWindowOnOFF(row, true);
+    TDevWindow* meas = form->Network().GetDevice_(row)->GetMeasWindow();
+    QVERIFY(meas && meas->IsWindowVisible());
 
     auto* wire = dynamic_cast<SimWire*>(form->Engine().ComPort().Device());
     QVERIFY(wire);
@@ -189,6 +192,8 @@ private slots:
     QVERIFY(trendWindow->isVisible());
     QVERIFY(trendWindow->LineNoteLabel()->isVisibleTo(trendWindow));
     QVERIFY(trendWindow->LineNoteLabel()->text().startsWith("The line is lost since "));
+    QVERIFY(form->Network().GetDevice_(row)->GetMeasWindow() == meas);  // the measured values stay too
+    QVERIFY(meas->IsWindowVisible());
     const int atLoss = trendWindow->Samples().Count();
     QVERIFY(trendWindow->Recorder().RecordingOn());
     QCOMPARE(trendWindow->Recorder().SavedRecordNum(), atLoss);
