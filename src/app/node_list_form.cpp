@@ -13,11 +13,14 @@
 #include "windows/prompt_service.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -188,6 +191,21 @@ void NodeListForm::BuildActions() {
   // A double click on a cell that cannot be edited opens the programming window.
   connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid() && !(model_->flags(index) & Qt::ItemIsEditable)) ProgWindowOnOFF(index.row(), true);
+  });
+  // The keyboard's ways to the same: Enter opens the row's programming window (as "Device
+  // Settings" does), Shift+F10 the row's menu (as the Menu key does).
+  auto* enter = new QShortcut(QKeySequence(Qt::Key_Return), table_, nullptr, nullptr, Qt::WidgetShortcut);
+  auto* keypadEnter = new QShortcut(QKeySequence(Qt::Key_Enter), table_, nullptr, nullptr, Qt::WidgetShortcut);
+  for (QShortcut* key : {enter, keypadEnter})
+    connect(key, &QShortcut::activated, this, [this] {
+      if (deviceSettings_->isEnabled()) deviceSettings_->trigger();
+    });
+  auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), table_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(menuKey, &QShortcut::activated, this, [this] {
+    const QRect cell = table_->visualRect(table_->currentIndex());
+    const QPoint at = cell.isValid() ? cell.bottomLeft() : QPoint(0, 0);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, table_->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(table_->viewport(), &event);
   });
   connect(connect_, &QAction::triggered, this, &NodeListForm::TryConnectToCommunicationPort);
   connect(disconnect_, &QAction::triggered, this, &NodeListForm::DisconnectFromCommunicationPort);

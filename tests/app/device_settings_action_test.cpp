@@ -8,10 +8,12 @@
 #include "windows/hart_generic_prg_wform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QTest>
 
 class DeviceSettingsActionTest : public QObject {
@@ -63,6 +65,41 @@ private slots:
     QCOMPARE(QString::fromStdString(form->Rows().Row(1).Tag), QString("NEWTAG"));
     QVERIFY(form->DetectAction()->isEnabled());
     QVERIFY(form->DeviceSettingsAction()->isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // The keyboard: Shift+F10 opens the row's menu, Enter the row's programming window.
+  void theKeyboardReachesTheRowsMenuAndWindow() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    TProgramSettings settings;
+    MainWindow window(loop, settings, StartOptions{});
+    window.show();
+    NodeListForm* form = ScannedDemoNetwork(window, loop, 1);
+    QVERIFY(form);
+    QTableView* table = form->Table();
+    table->setCurrentIndex(table->model()->index(1, 0));
+    QApplication::setActiveWindow(&window);
+    table->setFocus();
+    QVERIFY(table->hasFocus());
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* popup = QApplication::activePopupWidget()) {
+        for (QAction* action : popup->actions()) shown << action->text();
+        popup->close();
+      }
+    });
+    QTest::keyClick(table, Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(shown.contains(form->DeviceSettingsAction()->text()));
+    QApplication::setActiveWindow(&window);  // the closed menu's focus (offscreen)
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Return);
+    TDev_HartGeneric* slot = form->Network().GetDevice_(1);
+    THARTGenericPrgWForm* prog = ProgWindowOf(slot->GetProgWindow());
+    QVERIFY(prog && prog->isVisible());
+    QVERIFY(Drive(loop, [&] { return form->Network().IsSystemIdle() && !prog->AblakTiltva(); }));
+    prog->close();
+    QVERIFY(Drive(loop, [&] { return !slot->GetProgWindow(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
