@@ -99,29 +99,9 @@ void TNodeNetworkSettingsHolder::TakeLineKindDefaults() {
 
 void TNodeNetworkSettingsHolder::RestoreLineKindDefaults() { SetTimesByLineKind(true); }
 
-void TNodeNetworkSettingsHolder::SetUserCycleTime(int32_t value) {
-  if (value == FCycleTime) return;
-  BeginUpdate();
-  SetTimesByLineKind(false);
-  SetCycleTime(value);
-  EndUpdate();
-}
-
-void TNodeNetworkSettingsHolder::SetUserGapTime(int32_t value) {
-  if (value == FGapTime) return;
-  BeginUpdate();
-  SetTimesByLineKind(false);
-  SetGapTime(value);
-  EndUpdate();
-}
-
-void TNodeNetworkSettingsHolder::SetUserScanTries(uint8_t value) {
-  if (value == FScanTries) return;
-  BeginUpdate();
-  SetTimesByLineKind(false);
-  SetScanTries(value);
-  EndUpdate();
-}
+void TNodeNetworkSettingsHolder::SetUserCycleTime(int32_t value) { StoreUsers(FCycleTime, value); }
+void TNodeNetworkSettingsHolder::SetUserGapTime(int32_t value) { StoreUsers(FGapTime, value); }
+void TNodeNetworkSettingsHolder::SetUserScanTries(uint8_t value) { StoreUsers(FScanTries, value); }
 
 void TNodeNetworkSettingsHolder::BeginUpdate() {
   const bool outermost = !FUpdate.IsUpdating();

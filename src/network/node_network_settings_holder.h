@@ -138,6 +138,15 @@ private:
     field = value;
     DoChanged();
   }
+  // A value the user set: the times and tries no longer follow the line's kind.
+  template <class T>
+  void StoreUsers(T& field, const T& value) {
+    if (field == value) return;
+    BeginUpdate();
+    SetTimesByLineKind(false);
+    Store(field, value);
+    EndUpdate();
+  }
   void DoChanged();
   void TakeLineKindDefaults();
 
