@@ -5,7 +5,17 @@
 #include <QPalette>
 
 LogTableModel::LogTableModel(const std::deque<TLogLine>& lines, bool errorList, QObject* parent)
-    : QAbstractTableModel(parent), lines_(lines), errorList_(errorList), shown_(static_cast<int>(lines.size())) {}
+    : QAbstractTableModel(parent), lines_(lines), errorList_(errorList), shown_(static_cast<int>(lines.size())) {
+  showsDates_ = !lines_.empty() && lines_.front().Sysdate != lines_.back().Sysdate;
+}
+
+void LogTableModel::UpdateTimeForm() {
+  const bool spans = !lines_.empty() && lines_.front().Sysdate != lines_.back().Sysdate;
+  if (spans == showsDates_) return;
+  showsDates_ = spans;
+  if (shown_ > 0) emit dataChanged(index(0, 0), index(shown_ - 1, 0), {Qt::DisplayRole, Qt::ToolTipRole});
+  emit TimeFormChanged();
+}
 
 void LogTableModel::LineAdded(bool oldestRemoved) {
   if (oldestRemoved && shown_ > 0) {
@@ -19,12 +29,14 @@ void LogTableModel::LineAdded(bool oldestRemoved) {
     shown_ = target;
     endInsertRows();
   }
+  UpdateTimeForm();
 }
 
 void LogTableModel::Cleared() {
   beginResetModel();
   shown_ = static_cast<int>(lines_.size());
   endResetModel();
+  UpdateTimeForm();
 }
 
 QVariant LogTableModel::data(const QModelIndex& index, int role) const {
@@ -33,7 +45,8 @@ QVariant LogTableModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-      if (index.column() == 0) return QString::fromStdString(line.Systime);
+      if (index.column() == 0)
+        return QString::fromStdString(showsDates_ ? line.Sysdate + " " + line.Systime : line.Systime);
       if (index.column() == 1) return QString::fromStdString(line.ClassName);
       return QString::fromStdString(line.Message).replace(QLatin1String("\r\n"), QLatin1String(" "));
     case Qt::BackgroundRole:

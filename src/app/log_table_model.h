@@ -2,6 +2,7 @@
 // A table model over the lines of a communication log (all lines, or only the error lines), row
 // for row as the log changes: a new line is one inserted row, the oldest line dropped to make room
 // is one removed row. Columns "Systime", "Class" (or "Source") and "Message"; colours by class.
+// The time shows its date too while the lines held span more than one day.
 #include <QAbstractTableModel>
 
 #include <deque>
@@ -21,9 +22,17 @@ public:
   // The log added a line (after dropping its oldest one, when `oldestRemoved`).
   void LineAdded(bool oldestRemoved);
   void Cleared();
+  bool ShowsDates() const { return showsDates_; }
+
+signals:
+  // The time column began or stopped showing dates.
+  void TimeFormChanged();
 
 private:
+  void UpdateTimeForm();
+
   const std::deque<TLogLine>& lines_;
   bool errorList_;
   int shown_ = 0;
+  bool showsDates_ = false;
 };

@@ -27,7 +27,12 @@ QTableView* MakeView(LogTableModel* model, QWidget* parent) {
   view->verticalHeader()->hide();
   view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
   view->horizontalHeader()->setStretchLastSection(true);
-  view->setColumnWidth(0, view->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 16);
+  auto fitTime = [view, model] {
+    const QString widest = model->ShowsDates() ? QStringLiteral("0000-00-00 00:00:00") : QStringLiteral("00:00:00");
+    view->setColumnWidth(0, view->fontMetrics().horizontalAdvance(widest) + 16);
+  };
+  fitTime();
+  QObject::connect(model, &LogTableModel::TimeFormChanged, view, fitTime);
   view->setColumnWidth(1, view->fontMetrics().horizontalAdvance(QStringLiteral("WARNING")) + 16);
   view->setWordWrap(false);
   view->setAlternatingRowColors(false);
@@ -73,7 +78,7 @@ LogWindow::LogWindow(TLogModel& log, QWidget* parent) : QWidget(parent), log_(lo
 
   log_.OnLineAdded = [this](const TLogLine&, bool oldestRemoved) {
     linesModel_->LineAdded(oldestRemoved);
-    if (!lines_->underMouse()) lines_->scrollToBottom();
+    if (lines_->isVisible() && !lines_->underMouse()) lines_->scrollToBottom();
     UpdateActions();
   };
   log_.OnErrorLineAdded = [this](const TLogLine&, bool oldestRemoved) { errorsModel_->LineAdded(oldestRemoved); };
@@ -82,7 +87,6 @@ LogWindow::LogWindow(TLogModel& log, QWidget* parent) : QWidget(parent), log_(lo
     errorsModel_->Cleared();
     UpdateActions();
   };
-  log_.SetRecording(false);
   HideErrorView();
   resize(400, 140);
   Retranslate();
@@ -118,14 +122,9 @@ void LogWindow::changeEvent(QEvent* event) {
 }
 
 void LogWindow::showEvent(QShowEvent* event) {
-  log_.SetRecording(true);
+  // Lines came while the window was hidden: it opens at the newest.
+  lines_->scrollToBottom();
   QWidget::showEvent(event);
-}
-
-void LogWindow::hideEvent(QHideEvent* event) {
-  // Hidden because its dock closed (not merely because the whole program is minimised).
-  if (!window()->isMinimized()) log_.SetRecording(false);
-  QWidget::hideEvent(event);
 }
 
 void LogWindow::ShowErrorView() {

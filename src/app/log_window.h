@@ -1,8 +1,8 @@
 #pragma once
 // A communication log window (one per network, and the program-wide system log): the lines of a
 // log model with their class colours, an error list on a second tab, and a context menu to clear,
-// copy, select all, save to a text file and append every new line to a text file. The window
-// records lines only while it is shown; closing it only hides it.
+// copy, select all, save to a text file and append every new line to a text file. The log keeps
+// its recent lines whether the window is shown or not; closing the window only hides it.
 #include <QWidget>
 
 #include "link/log_model.h"
@@ -39,7 +39,6 @@ signals:
 
 protected:
   void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
 
 private:

@@ -65,6 +65,13 @@ Qt::DockWidgetArea AreaOfSite(int site) {
 }
 }  // namespace
 
+QSize MainWindow::FirstStartSize(const QRect& available) {
+  // At most a 1366 × 768 screen's work area less the window frame: there the device list shows
+  // its tag and measured-value columns. Later starts take the remembered geometry.
+  const QRect area = available.isValid() ? available : QRect(0, 0, 1366, 740);
+  return QSize(std::min(1340, area.width() - 20), std::min(680, area.height() - 50));
+}
+
 MainWindow::MainWindow(EventLoop& loop, TProgramSettings& settings, const StartOptions& options)
     : loop_(loop), settings_(settings), options_(options) {
   setObjectName(QStringLiteral("MainForm"));
@@ -110,7 +117,7 @@ MainWindow::MainWindow(EventLoop& loop, TProgramSettings& settings, const StartO
   RestoreLayout();
   if (!SetLanguage(QString::fromStdString(mainForm_.Language))) SetLanguage(QStringLiteral("en"));
   UpdateNetworkActions();
-  resize(1100, 640);
+  resize(FirstStartSize(screen() ? screen()->availableGeometry() : QRect()));
   if (settings_.Ini().ValueExists(TProgramSettings::kMainSection, "Window_Geometry"))
     restoreGeometry(QByteArray::fromBase64(
         QByteArray::fromStdString(settings_.Ini().ReadString(TProgramSettings::kMainSection, "Window_Geometry"))));
@@ -368,6 +375,7 @@ void MainWindow::BuildDocks() {
   if (logSaved) savedLog.FVisible = savedLog.FAutoHide || mainForm_.MainLogVisible;
   PlaceDock(systemLogDock_, logSaved ? &savedLog : nullptr, 3, mainForm_.MainLogVisible);
   if (!logSaved) resizeDocks({systemLogDock_}, {150}, Qt::Vertical);
+  if (!projectSaved) resizeDocks({projectDock_}, {190}, Qt::Horizontal);
 
   projectShow_->setChecked(projectDock_->isVisibleTo(this));
   connect(projectShow_, &QAction::triggered, projectDock_, &QDockWidget::setVisible);

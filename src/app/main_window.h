@@ -57,6 +57,8 @@ class MainWindow : public QMainWindow {
 public:
   static constexpr const char* kApplicationTitle = "HART Commissioning";
 
+  // The window's size at the first start, for a screen whose work area is `available`.
+  static QSize FirstStartSize(const QRect& available);
   MainWindow(EventLoop& loop, TProgramSettings& settings, const StartOptions& options);
   ~MainWindow() override;
 

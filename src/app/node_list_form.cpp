@@ -1,4 +1,5 @@
 #include "app/node_list_form.h"
+#include "app/row_focus_delegate.h"
 #include "app/node_parameter_actions.h"
 
 #include "app/device_table_model.h"
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QMenu>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -39,7 +41,7 @@ struct ColumnWidth {
 };
 constexpr ColumnWidth kWidths[] = {
     {dlc_No, 40},         {dlc_Address, 60},  {dlc_Factory, 90},   {dlc_DevTypeID, 90}, {dlc_DevID, 70},
-    {dlc_Tag, 80},        {dlc_Descriptor, 150}, {dlc_Date, 80},   {dlc_Message, 160},  {dlc_Status, 180},
+    {dlc_Tag, 80},        {dlc_Descriptor, 140}, {dlc_Date, 80},   {dlc_Message, 150},  {dlc_Status, 180},
     {dlc_TimeStamp, 140}, {dlc_TxCount, 60},  {dlc_RxCount, 60},   {dlc_Value, 150},
 };
 
@@ -53,6 +55,7 @@ NodeListForm::NodeListForm(EventLoop& loop, int nodeID, TLogModel& log, QWidget*
   FHartNetworks = std::make_unique<THARTNetwork>(loop_, nodeID);
   FHartNetworks->SetComEngine(engine_.get());
   FHartNetworks->FOnlyFirstDetect = false;
+  FHartNetworks->SetSlotFactory(&THARTNetwork::AnyInstrumentSlotFactory);
 
   model_ = new DeviceTableModel(rows_, this);
   table_ = new QTableView(this);
@@ -63,10 +66,16 @@ NodeListForm::NodeListForm(EventLoop& loop, int nodeID, TLogModel& log, QWidget*
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
   table_->horizontalHeader()->setHighlightSections(false);
-  table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  table_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(table_, &QWidget::customContextMenuRequested, this, &NodeListForm::ShowRowMenu);
   table_->setWordWrap(false);
   for (const ColumnWidth& w : kWidths) table_->setColumnWidth(w.Column, w.Width);
   table_->horizontalHeader()->setStretchLastSection(true);
+  // The measured value sits beside the tag, where a narrow window still shows it.
+  table_->horizontalHeader()->moveSection(table_->horizontalHeader()->visualIndex(dlc_Value),
+                                          table_->horizontalHeader()->visualIndex(dlc_Tag) + 1);
+  table_->setItemDelegate(new RowFocusDelegate(table_));
+  table_->installEventFilter(this);
   model_->OnCheckChanged = [this](int row, bool on) { CheckChanged(row, on); };
   model_->OnEdited = [this](int row, TDeviceListColumn column, const QString& text) {
     // The edit closes first; questions and the write follow once the editor is gone.
@@ -144,6 +153,25 @@ void NodeListForm::SetFormTitleComName(const QString& port) {
   FComNev = port;
   setWindowTitle(Caption());
   emit CaptionChanged();
+}
+
+bool NodeListForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    // Reached by the keyboard with no row chosen yet: the first row is the one the keys act on.
+    if (event->type() == QEvent::FocusIn && !table_->currentIndex().isValid() && model_->rowCount() > 0)
+      table_->setCurrentIndex(model_->index(0, dlc_Tag));
+    table_->viewport()->update();  // the current row's frame comes and goes with the focus
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void NodeListForm::ShowRowMenu(const QPoint& at) {
+  emit RowMenuAboutToShow();
+  // The table's actions, with the tooltips that say why one is not available.
+  QMenu menu(this);
+  menu.setToolTipsVisible(true);
+  menu.addActions(table_->actions());
+  menu.exec(table_->viewport()->mapToGlobal(at));
 }
 
 void NodeListForm::BuildActions() {

@@ -100,12 +100,16 @@ signals:
   void LogWindowToggleRequested(int nodeID);
   void EngineMessage(const QString& text);
   void CaptionChanged();
+  // The row menu is about to open: actions that depend on the row bring their state up to date.
+  void RowMenuAboutToShow();
 
 protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void BuildActions();
+  void ShowRowMenu(const QPoint& at);
   void WireEngine();
   void WireNetwork();
   void Tell(int kind, const QString& text);

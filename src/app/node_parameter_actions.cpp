@@ -40,7 +40,30 @@ NodeParameterActions::NodeParameterActions(NodeListForm& form) : QObject(&form),
       (new EchoMapWindow(form_.Network(), row, &form_))->show();
   });
   form_.installEventFilter(this);
+  connect(&form_, &NodeListForm::RowMenuAboutToShow, this, &NodeParameterActions::Refresh);
   Retranslate();
+}
+
+void NodeParameterActions::Refresh() {
+  const int row = form_.Table()->currentIndex().row();
+  THARTNetwork& net = form_.Network();
+  const THART_Generic* device = row >= 0 ? net.GetDevice(row) : nullptr;
+  QString whyNot;
+  if (device && !dynamic_cast<const THART_QorGeneric*>(device)) {
+    const TDeviceListRow& shown = form_.Rows().Row(row);
+    whyNot = tr("%1 is an instrument of %2: its own parameters, tables and echo maps are not known to this "
+                "program. \"Device Settings\" opens its universal settings.")
+                 .arg(QString::fromStdString(shown.Tag.empty() ? "#" + std::to_string(row + 1) : shown.Tag),
+                      QString::fromStdString(shown.Factory));
+  }
+  for (QAction* action : {save_, load_, table_, echo_}) {
+    action->setEnabled(whyNot.isEmpty());
+    action->setToolTip(whyNot.isEmpty() ? action->text() : whyNot);
+  }
+  if (whyNot.isEmpty() && device && !dynamic_cast<const THART_QorGenWithEchoMap*>(device)) {
+    echo_->setEnabled(false);
+    echo_->setToolTip(tr("This instrument records no echo map."));
+  }
 }
 
 NodeParameterActions::~NodeParameterActions() { delete reading_; }

@@ -21,6 +21,8 @@ public:
   ~NodeParameterActions() override;
 
   void Retranslate();
+  // Enables the actions for the selected row; one that does not apply says why in its tooltip.
+  void Refresh();
   QAction* SaveSettingsAction() const { return save_; }
   QAction* LoadSettingsAction() const { return load_; }
   QAction* TableAction() const { return table_; }

@@ -45,7 +45,7 @@ void TakeScreenshots(MainWindow& window, const QString& folder, std::function<vo
     std::fprintf(stderr, "hartdesk: cannot make the folder %s\n", qPrintable(folder));
     return done(1);
   }
-  window.resize(1800, 860);
+  window.resize(MainWindow::FirstStartSize(QRect(0, 0, 1366, 740)));  // a laptop's screen
   // The demo line answers at addresses 0 to 7; a short answer timeout keeps the scan brief.
   TNodeNetworkSettingsHolder settings;
   settings.SetSelectedComPort(AddNetworkDialog::kDemoPort);
@@ -77,6 +77,8 @@ void TakeScreenshots(MainWindow& window, const QString& folder, std::function<vo
                 },
                 60000,
                 [&window, form, folder, done] {
+                  window.activateWindow();
+                  form->Table()->setFocus();  // the current row's frame shows where the keys act
                   bool ok = SavePicture(&window, folder, QStringLiteral("main-window.png"));
                   QDockWidget* dock = window.NodeLogDock(form->NodeID());
                   window.resize(1280, 860);

@@ -28,7 +28,6 @@ TLogModel::TLogModel(int id) : FLogFormID(id) {
 TLogModel::~TLogModel() { CloseAppendFile(); }
 
 void TLogModel::Add_Log(const std::string& className, const std::string& message, LogClass_Type logClass) {
-  if (!FRecording) return;
   bool removed = false;
   if (static_cast<int>(FLines.size()) >= MaxLines) {
     FLogIsFull = true;
@@ -37,6 +36,7 @@ void TLogModel::Add_Log(const std::string& className, const std::string& message
   }
   const TDateTimeParts now = LocalNow();
   TLogLine line;
+  line.Sysdate = Format("%0.4d-%0.2d-%0.2d", {now.Year, now.Month, now.Day});
   line.Systime = Format("%0.2d:%0.2d:%0.2d", {now.Hour, now.Minute, now.Second});
   line.ClassName = className;
   line.Message = message;
@@ -88,7 +88,7 @@ void TLogModel::Clear_Log() {
 }
 
 std::string TLogModel::FormatLine(const TLogLine& line) {
-  return line.Systime + "\t" + line.ClassName + "\t" + line.Message;
+  return line.Sysdate + " " + line.Systime + "\t" + line.ClassName + "\t" + line.Message;
 }
 
 std::string TLogModel::WithTxtExtension(const std::string& fileName) {

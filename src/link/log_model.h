@@ -5,8 +5,10 @@
 // lines whose class counts as an error, saving to a text file and appending every new line to
 // a text file as it arrives. Frame dumps reach it already masked, so secrets never get here.
 //
+// Every network keeps its recent traffic from its start, whether a window shows it or not.
+//
 // File form (lines end CR LF): the header "System Time\tClass\tMessage", then per line
-// "hh:nn:ss\tclass\tmessage".
+// "yyyy-mm-dd hh:nn:ss\tclass\tmessage" (the date too, since a saved log may span days).
 #include "core/event.h"
 #include "core/list_change_events.h"
 #include "link/log_sink.h"
@@ -18,6 +20,7 @@
 #include <string>
 
 struct TLogLine {
+  std::string Sysdate;  // "yyyy-mm-dd"
   std::string Systime;  // "hh:nn:ss"
   std::string ClassName;
   std::string Message;
@@ -47,16 +50,14 @@ public:
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& caption) { FCaption = caption; }
 
-  // Lines are recorded only while this is on (the window turns it on while it is visible).
-  bool Recording() const { return FRecording; }
-  void SetRecording(bool on) { FRecording = on; }
-
   void Add_Log(const std::string& className, const std::string& message,
                LogClass_Type logClass = LogClass_AutoByClassName) override;
   void Clear_Log();
   bool GetLogIsFull() const { return FLogIsFull; }
   const std::deque<TLogLine>& Lines() const { return FLines; }
   const std::deque<TLogLine>& ErrorLines() const { return FErrorLines; }
+  // Whether the lines held span more than one day (a window then shows their dates too).
+  bool SpansDays() const { return !FLines.empty() && FLines.front().Sysdate != FLines.back().Sysdate; }
 
   TLogClassSet ErrorInLogTypesList() const { return FErrorInLogTypesList; }
   void SetErrorInLogTypesList(TLogClassSet classes) { FErrorInLogTypesList = classes; }
@@ -98,7 +99,6 @@ private:
 
   int FLogFormID;
   std::string FCaption;
-  bool FRecording = true;
   bool FLogIsFull = false;
   TLogClassSet FErrorInLogTypesList =
       LogClassBit(LogClass_FERR) | LogClassBit(LogClass_ERR) | LogClassBit(LogClass_Warning);

@@ -108,6 +108,12 @@ std::unique_ptr<TDev_HartGeneric> THARTNetwork::DefaultSlotFactory(THARTNetwork&
   return CreateNetworkDescriptor(ident.DevFactID, ident.DevTypeID, &owner, devIndex, nodeID);
 }
 
+std::unique_ptr<TDev_HartGeneric> THARTNetwork::AnyInstrumentSlotFactory(THARTNetwork& owner, const TDevice& ident,
+                                                                         int devIndex, int nodeID) {
+  if (auto known = DefaultSlotFactory(owner, ident, devIndex, nodeID)) return known;
+  return CreateDevDescriptor(ddc_HartGeneric, &owner, devIndex, nodeID);
+}
+
 bool THARTNetwork::IsAddressable(int index) const {
   const THART_Generic* device = GetDevice(index);
   if (!device) return false;

@@ -57,6 +57,10 @@ public:
   void SetSlotFactory(TSlotFactory factory) { FSlotFactory = std::move(factory); }
   static std::unique_ptr<TDev_HartGeneric> DefaultSlotFactory(THARTNetwork& owner, const TDevice& ident, int devIndex,
                                                               int nodeID);
+  // The registry's selection, and the universal descriptor for any other instrument that answered
+  // command 0: identification, range, damping, units, loop test and trims work with every maker.
+  static std::unique_ptr<TDev_HartGeneric> AnyInstrumentSlotFactory(THARTNetwork& owner, const TDevice& ident,
+                                                                    int devIndex, int nodeID);
 
   // ---- system status ----
   TSystemStatus GetSystemStatus() const { return FSystemStatus; }

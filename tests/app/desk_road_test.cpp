@@ -56,17 +56,15 @@ private slots:
     QVERIFY(!form->DetectAction()->isEnabled());
     QVERIFY(Drive(loop, [&] { return !form->ScanningWindow()->isVisible(); }));
     QVERIFY(Drive(loop, [&] { return form->Network().IsSystemIdle() && Cell(form, 0, dlc_Tag) == "LT-101"; }));
-    const QStringList tags = {"LT-101", "LT-102", "LT-201", "LS-301", "LT-401", "LS-402"};
-    QCOMPARE(form->Rows().Count(), tags.size() + 1);
+    // The other maker's pressure transmitter at address 7 is listed like the maker's instruments.
+    const QStringList tags = {"LT-101", "LT-102", "LT-201", "LS-301", "LT-401", "LS-402", "PT-501"};
+    QCOMPARE(form->Rows().Count(), tags.size());
     for (int i = 0; i < tags.size(); ++i) {
       QCOMPARE(Cell(form, i, dlc_Tag), tags[i]);
-      QCOMPARE(Cell(form, i, dlc_Address), QString::number(i));
+      QCOMPARE(Cell(form, i, dlc_Address), QString::number(i < 6 ? i : 7));
     }
-    // The other maker's pressure transmitter answers, but is listed as not supported.
-    const int other = tags.size();
-    QCOMPARE(Cell(form, other, dlc_Address), QStringLiteral("7"));
-    QCOMPARE(Cell(form, other, dlc_Status), QStringLiteral("Device found, not supported"));
-    QVERIFY(!(form->Table()->model()->flags(form->Table()->model()->index(other, 0)) & Qt::ItemIsUserCheckable));
+    const int other = tags.size() - 1;
+    QVERIFY(form->Table()->model()->flags(form->Table()->model()->index(other, 0)) & Qt::ItemIsUserCheckable);
     // The project window mirrors the network with its instruments.
     QTreeWidgetItem* node = window.Project()->NodeItem(0);
     QVERIFY(node);
@@ -79,8 +77,6 @@ private slots:
     QAbstractItemModel* model = form->Table()->model();
     QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
     QVERIFY(model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole));
-    QVERIFY(!model->setData(model->index(other, 0), Qt::Checked, Qt::CheckStateRole) ||
-            !form->Rows().Row(other).Checked);
     QCOMPARE(node->child(0)->checkState(0), Qt::Checked);
     QVERIFY(form->PollingAction()->isEnabled());
     form->PollingAction()->trigger();

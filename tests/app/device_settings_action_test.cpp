@@ -68,6 +68,69 @@ private slots:
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
+  // An instrument of another maker gets the universal programming window; what only the maker's
+  // instruments have is disabled in the row's menu, with the reason.
+  void anotherMakersInstrumentIsConfiguredThroughTheUniversalWindow() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    TProgramSettings settings;
+    MainWindow window(loop, settings, StartOptions{});
+    TNodeNetworkSettingsHolder demo;
+    demo.SetSelectedComPort("demo");
+    demo.SetSpecialDetectOn(true);
+    demo.SetSDStartAddress(7);
+    demo.SetSDEndAddress(7);
+    demo.SetMaxRetryCount(0);
+    NodeListForm* form = window.CreateNetworkWith(demo);
+    QVERIFY(form);
+    form->NodeDetectStart();
+    QVERIFY(Drive(loop, [&] { return form->Rows().Count() == 1 && form->Network().IsSystemIdle() && !form->Rows().Row(0).Tag.empty(); },
+                  120000));
+    QCOMPARE(QString::fromStdString(form->Rows().Row(0).Tag), QStringLiteral("PT-501"));
+    form->Table()->setCurrentIndex(form->Table()->model()->index(0, 0));
+
+    emit form->RowMenuAboutToShow();
+    QAction* saveSettings = nullptr;
+    for (QAction* action : form->Table()->actions())
+      if (action->text().startsWith(QStringLiteral("Save Settings"))) saveSettings = action;
+    QVERIFY(saveSettings);
+    QVERIFY(!saveSettings->isEnabled());
+    QVERIFY2(saveSettings->toolTip().contains(QStringLiteral("PT-501")), qPrintable(saveSettings->toolTip()));
+
+    QVERIFY(form->DeviceSettingsAction()->isEnabled());
+    form->DeviceSettingsAction()->trigger();
+    TDev_HartGeneric* slot = form->Network().GetDevice_(0);
+    THARTGenericPrgWForm* prog = ProgWindowOf(slot->GetProgWindow());
+    QVERIFY(prog);
+    QCOMPARE(prog->windowTitle(), QStringLiteral("HART Generic Device"));
+    auto idle = [&] { return Drive(loop, [&] { return form->Network().IsSystemIdle() && !prog->AblakTiltva(); }); };
+    QVERIFY(idle());
+    const auto& f = prog->Fields();
+    auto type = [](QLineEdit* field, const QString& text) {
+      field->selectAll();
+      QTest::keyClicks(field, text);
+    };
+    type(f.Tag, QStringLiteral("PT-777"));
+    QTest::mouseClick(f.TagWrite, Qt::LeftButton);
+    QVERIFY(idle());
+    type(f.Damping, QStringLiteral("2.5"));
+    QTest::mouseClick(f.DampingWrite, Qt::LeftButton);
+    QVERIFY(idle());
+    // Read back from the instrument.
+    f.Tag->clear();
+    f.Damping->clear();
+    QTest::mouseClick(f.TagRead, Qt::LeftButton);
+    QVERIFY(idle());
+    QTest::mouseClick(f.OutputRead, Qt::LeftButton);
+    QVERIFY(idle());
+    QCOMPARE(f.Tag->text(), QStringLiteral("PT-777"));
+    QCOMPARE(f.Damping->text().toDouble(), 2.5);
+    prog->close();
+    QVERIFY(Drive(loop, [&] { return !slot->GetProgWindow(); }));
+    QCOMPARE(QString::fromStdString(form->Rows().Row(0).Tag), QStringLiteral("PT-777"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
   // The keyboard: Shift+F10 opens the row's menu, Enter the row's programming window.
   void theKeyboardReachesTheRowsMenuAndWindow() {
     ScriptedPrompts prompts;

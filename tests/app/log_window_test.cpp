@@ -3,6 +3,7 @@
 #include "app_test_support.h"
 
 #include "app/log_window.h"
+#include "core/clock.h"
 #include "app/main_window.h"
 #include "app/node_list_form.h"
 #include "devices/hart_qor_ux500.h"
@@ -98,8 +99,31 @@ private slots:
     QCOMPARE(log.LinesView()->model()->rowCount(), TLogModel::MaxLines);
     QVERIFY(model.GetLogIsFull());
     log.hide();
-    model.Add_Log("SYS", "not recorded while hidden");
-    QCOMPARE(model.Lines().back().Message, std::string("line"));
+    model.Add_Log("SYS", "kept while hidden");
+    QCOMPARE(model.Lines().back().Message, std::string("kept while hidden"));
+  }
+
+  void ShowsTheTrafficFromBeforeItOpenedAndDatesOnceTheLogSpansDays() {
+    SetLocalClockForTesting([] { return TDateTimeParts{2026, 12, 14, 23, 59, 58, 0}; });
+    TLogModel model(3);
+    model.Add_Log("STX", "sent before any window opened");
+    LogWindow log(model);
+    log.show();
+    const QAbstractItemModel* lines = log.LinesView()->model();
+    QCOMPARE(lines->rowCount(), 1);
+    QCOMPARE(lines->data(lines->index(0, 0)).toString(), QStringLiteral("23:59:58"));
+    const int narrow = log.LinesView()->columnWidth(0);
+    SetLocalClockForTesting([] { return TDateTimeParts{2026, 12, 15, 0, 0, 3, 0}; });
+    model.Add_Log("ACK", "after midnight");
+    SetLocalClockForTesting(nullptr);
+    QCOMPARE(lines->data(lines->index(0, 0)).toString(), QStringLiteral("2026-12-14 23:59:58"));
+    QCOMPARE(lines->data(lines->index(1, 0)).toString(), QStringLiteral("2026-12-15 00:00:03"));
+    QVERIFY(log.LinesView()->columnWidth(0) > narrow);
+    // Cleared, the remaining lines are of one day again.
+    model.Clear_Log();
+    model.Add_Log("SYS", "fresh");
+    QVERIFY(lines->data(lines->index(0, 0)).toString().size() == 8);
+    QCOMPARE(log.LinesView()->columnWidth(0), narrow);
   }
 };
 

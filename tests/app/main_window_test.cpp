@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 
 class MainWindowTest : public QObject {
@@ -51,6 +52,36 @@ private slots:
     QCOMPARE(window.Language(), QStringLiteral("de"));
     QVERIFY(window.SetLanguage(QStringLiteral("en")));
     window.close();
+  }
+
+  // On a 1366 × 768 screen the first window shows the device list's tag and value columns whole,
+  // and a user reaching the list by the keyboard lands on a row with its frame drawn.
+  void TheFirstWindowFitsALaptopScreen() {
+    ScriptedPrompts prompts;
+    VirtualEventLoop loop;
+    TProgramSettings settings;
+    MainWindow window(loop, settings, StartOptions{});
+    const QSize first = MainWindow::FirstStartSize(QRect(0, 0, 1366, 740));
+    QVERIFY(first.width() <= 1366 && first.height() <= 740);
+    QVERIFY(first.width() >= 1280);
+    window.resize(first);
+    window.show();
+    NodeListForm* form = ScannedDemoNetwork(window, loop, 0);
+    QVERIFY(form);
+    QCoreApplication::processEvents();
+    QTableView* table = form->Table();
+    for (TDeviceListColumn column : {dlc_No, dlc_Address, dlc_Tag, dlc_Value, dlc_Status})
+      QVERIFY2(table->columnViewportPosition(column) + table->columnWidth(column) <= table->viewport()->width(),
+               qPrintable(QStringLiteral("%1 ends at %2 of %3")
+                              .arg(table->model()->headerData(column, Qt::Horizontal).toString())
+                              .arg(table->columnViewportPosition(column) + table->columnWidth(column))
+                              .arg(table->viewport()->width())));
+    QApplication::setActiveWindow(&window);
+    table->clearFocus();
+    table->setCurrentIndex(QModelIndex());
+    table->setFocus();
+    QCOMPARE(table->currentIndex().row(), 0);
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
   }
 
   void TheLanguageSwitchChangesTheTexts() {

@@ -32,7 +32,6 @@ TEST(PasswordSecrecy, LogsAndLogFilesMaskPasswordsBothWays) {
   SimWire* wirePtr = wire.get();
   TComEngine engine(loop, std::move(wire));
   TLogModel log;
-  log.SetRecording(true);
   engine.SetLogForm(&log);
   engine.SetPort("demo");
   engine.Open();

@@ -85,7 +85,7 @@ TEST_F(LogModelTest, ClassesComeFromTheNameAndDecideTheErrorList) {
     model.Clear_Log();
     model.Add_Log(c.name, "text", c.given);
     ASSERT_EQ(1u, model.Lines().size());
-    EXPECT_EQ((TLogLine{"07:05:09", c.name, "text", c.stored}), model.Lines()[0]) << c.name;
+    EXPECT_EQ((TLogLine{"2026-12-14", "07:05:09", c.name, "text", c.stored}), model.Lines()[0]) << c.name;
     EXPECT_EQ(c.error ? 1u : 0u, model.ErrorLines().size()) << c.name;
   }
 
@@ -97,16 +97,18 @@ TEST_F(LogModelTest, ClassesComeFromTheNameAndDecideTheErrorList) {
   EXPECT_EQ("a", model.ErrorLines()[0].Message);
 }
 
-TEST_F(LogModelTest, CaptionAndRecordingSwitch) {
+TEST_F(LogModelTest, CaptionAndLinesKeptAcrossMidnight) {
   EXPECT_EQ(" - Node [03]", model.Caption());
   EXPECT_EQ("", TLogModel(-1).Caption());
 
-  const auto file = dir / "off.txt";
-  ASSERT_TRUE(model.StartAutoAppend(file.string(), false));
-  model.SetRecording(false);
-  model.Add_Log("ERR", "hidden");
-  EXPECT_TRUE(model.Lines().empty());
-  EXPECT_EQ("System Time\tClass\tMessage\r\n", Read(file));
+  // No window needs to be open: every line is held, and a log crossing midnight says so.
+  model.Add_Log("SYS", "evening");
+  EXPECT_FALSE(model.SpansDays());
+  SetLocalClockForTesting([] { return TDateTimeParts{2026, 12, 15, 0, 0, 1, 0}; });
+  model.Add_Log("SYS", "morning");
+  ASSERT_EQ(2u, model.Lines().size());
+  EXPECT_TRUE(model.SpansDays());
+  EXPECT_EQ("2026-12-15 00:00:01\tSYS\tmorning", TLogModel::FormatLine(model.Lines()[1]));
 }
 
 TEST_F(LogModelTest, SavesTheHeaderAndEveryLine) {
@@ -116,7 +118,7 @@ TEST_F(LogModelTest, SavesTheHeaderAndEveryLine) {
   model.Add_Log("SYS", "Port Closed.");
   model.Add_Log("ERR", "No answer!");
   ASSERT_TRUE(model.SaveComLogToFile(file.string()));
-  EXPECT_EQ("System Time\tClass\tMessage\r\n07:05:09\tSYS\tPort Closed.\r\n07:05:09\tERR\tNo answer!\r\n", Read(file));
+  EXPECT_EQ("System Time\tClass\tMessage\r\n2026-12-14 07:05:09\tSYS\tPort Closed.\r\n2026-12-14 07:05:09\tERR\tNo answer!\r\n", Read(file));
   EXPECT_EQ(file.string(), model.AutoAppendFileName());
   EXPECT_FALSE(model.SaveComLogToFile((dir / "missing" / "log.txt").string()));
   EXPECT_EQ("/tmp/a.txt", TLogModel::WithTxtExtension("/tmp/a.log"));
@@ -130,7 +132,7 @@ TEST_F(LogModelTest, AutoAppendCreatesOrAppendsButRefusesAForeignFile) {
   const auto fresh = dir / "fresh.txt";
   ASSERT_TRUE(model.StartAutoAppend(fresh.string(), false));
   model.Add_Log("STX", "new");
-  EXPECT_EQ("System Time\tClass\tMessage\r\n07:05:09\tSYS\theld\r\n07:05:09\tSTX\tnew\r\n", Read(fresh));
+  EXPECT_EQ("System Time\tClass\tMessage\r\n2026-12-14 07:05:09\tSYS\theld\r\n2026-12-14 07:05:09\tSTX\tnew\r\n", Read(fresh));
   model.StopAutoAppend();
   model.Add_Log("SYS", "after stop");
   EXPECT_EQ(std::string::npos, Read(fresh).find("after stop"));
@@ -139,7 +141,7 @@ TEST_F(LogModelTest, AutoAppendCreatesOrAppendsButRefusesAForeignFile) {
   std::ofstream(dir / "old.txt", std::ios::binary) << "System Time\tClass\tMessage\r\n01:02:03\tSYS\told\r\n";
   ASSERT_TRUE(model.StartAutoAppend((dir / "old.txt").string(), false));
   model.Add_Log("ACK", "more");
-  EXPECT_EQ("System Time\tClass\tMessage\r\n01:02:03\tSYS\told\r\n07:05:09\tACK\tmore\r\n", Read(dir / "old.txt"));
+  EXPECT_EQ("System Time\tClass\tMessage\r\n01:02:03\tSYS\told\r\n2026-12-14 07:05:09\tACK\tmore\r\n", Read(dir / "old.txt"));
 
   // A file without the header line is not ours: refused, left alone, the name forgotten.
   std::ofstream(dir / "notes.txt", std::ios::binary) << "shopping list\r\n";

@@ -65,15 +65,9 @@ struct DemoNetwork {
     }
   }
 
-  // A descriptor for every instrument that answers: the registry's, else the generic one (the
-  // registry lists only the maker's instruments, so this is how generic windows are reached).
-  static void SupportEveryInstrument(THARTNetwork& net) {
-    net.SetSlotFactory([](THARTNetwork& owner, const TDevice& ident, int devIndex, int nodeID) {
-      std::unique_ptr<TDev_HartGeneric> slot = THARTNetwork::DefaultSlotFactory(owner, ident, devIndex, nodeID);
-      if (!slot) slot = TDev_HartGeneric::Create<TDev_HartGeneric>(&owner, devIndex, nodeID);
-      return slot;
-    });
-  }
+  // A descriptor for every instrument that answers, as the desktop program has it: the registry's,
+  // else the universal one.
+  static void SupportEveryInstrument(THARTNetwork& net) { net.SetSlotFactory(&THARTNetwork::AnyInstrumentSlotFactory); }
 
   // The descriptor of the instrument at polling `address`; none when it was not found.
   TDev_HartGeneric* SlotAt(int address) const {
