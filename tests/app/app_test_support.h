@@ -57,12 +57,12 @@ struct FakePorts {
 
 // A network on the demo line, scanned (addresses 0 to `lastAddress`) and with its tags read;
 // null when the scan did not end in time.
-inline NodeListForm* ScannedDemoNetwork(MainWindow& window, VirtualEventLoop& loop, int lastAddress) {
+inline NodeListForm* ScannedDemoNetwork(MainWindow& window, VirtualEventLoop& loop, int lastAddress, int firstAddress = 0) {
   TNodeNetworkSettingsHolder demo;
   demo.SetSelectedComPort("demo");
   demo.SetCycleTime(300);
   demo.SetSpecialDetectOn(true);
-  demo.SetSDStartAddress(0);
+  demo.SetSDStartAddress(static_cast<std::uint8_t>(firstAddress));
   demo.SetSDEndAddress(static_cast<std::uint8_t>(lastAddress));
   demo.SetMaxRetryCount(0);
   NodeListForm* form = window.CreateNetworkWith(demo);

@@ -75,17 +75,9 @@ private slots:
     VirtualEventLoop loop;
     TProgramSettings settings;
     MainWindow window(loop, settings, StartOptions{});
-    TNodeNetworkSettingsHolder demo;
-    demo.SetSelectedComPort("demo");
-    demo.SetSpecialDetectOn(true);
-    demo.SetSDStartAddress(7);
-    demo.SetSDEndAddress(7);
-    demo.SetMaxRetryCount(0);
-    NodeListForm* form = window.CreateNetworkWith(demo);
+    NodeListForm* form = ScannedDemoNetwork(window, loop, 7, 7);  // the other maker's transmitter alone
     QVERIFY(form);
-    form->NodeDetectStart();
-    QVERIFY(Drive(loop, [&] { return form->Rows().Count() == 1 && form->Network().IsSystemIdle() && !form->Rows().Row(0).Tag.empty(); },
-                  120000));
+    QCOMPARE(form->Rows().Count(), 1);
     QCOMPARE(QString::fromStdString(form->Rows().Row(0).Tag), QStringLiteral("PT-501"));
     form->Table()->setCurrentIndex(form->Table()->model()->index(0, 0));
 
